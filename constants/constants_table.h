@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace korvel {
+
+// One entry of the constants table: a float and the name it stands for.
+struct ConstListDescr {
+    ConstListDescr* Prev = nullptr;  // the entry nearer the head; null at the head
+    ConstListDescr* Next = nullptr;  // the entry farther from the head; null at the last entry
+    float Value = 0.0f;
+    std::string Name;  // exactly as it stood in the file; may be empty
+};
+
+// The table of named constants, filled once from constants.ini and only read afterwards (so one
+// table may serve several decodes at once). Entries stand in the reverse order of insertion: the
+// entry added last is the head and wins a lookup. Lookups go through an index kept beside the
+// list, which gives the same answer as walking the list from the head.
+class ConstantsTable {
+public:
+    ConstantsTable() = default;
+    ConstantsTable(const ConstantsTable&) = delete;
+    ConstantsTable& operator=(const ConstantsTable&) = delete;
+    ~ConstantsTable() { FreeConstants(); }
+
+    // Loads constants.ini from the directory of the running executable.
+    void LoadConstants();
+    // Loads the constants file at path, adding one entry per valid line in file order. Does not
+    // empty the table first. Throws the file errors, and "Floating point overflow" for a value too
+    // large for a float; the entries added before an error stay.
+    void LoadConstantsFrom(const std::string& path);
+
+    // Makes a new head entry holding copies of name and value.
+    void AddConstant(std::string_view name, float value);
+
+    // Sets result to the name of the first entry from the head whose value equals value (+0 equals
+    // -0, a NaN equals nothing) and whose name is not empty; else to the whole-number text of value.
+    void ConstantName(float value, std::string& result) const;
+    // The same, appending to out instead of replacing it.
+    void appendConstantName(float value, std::string& out) const;
+
+    // Releases every entry; the table is then empty.
+    void FreeConstants();
+
+    const ConstListDescr* head() const { return ConstList; }
+    bool empty() const { return ConstList == nullptr; }
+
+private:
+    ConstListDescr* ConstList = nullptr;
+    // Value bits (negative zero folded onto zero) to the name that wins the lookup.
+    std::unordered_map<std::uint32_t, const std::string*> index_;
+};
+
+// The path of constants.ini: beside the running executable, whatever it is called. When the
+// executable's path cannot be found, the bare name, resolved against the current directory.
+std::string defaultConstantsPath();
+
+}  // namespace korvel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace korvel {
+
+// The two ways a float is written as text. Both are computed exactly from the float's bits with
+// integer arithmetic and never depend on the locale.
+
+// Whole-number text: the value rounded to a whole number, halves away from zero, with "-"
+// whenever the sign bit is set (-0.4 gives -0). From 2^120 on, a ten-character exponent form:
+// a space or "-", a digit, ".", a digit, "E+", four exponent digits (" 3.4E+0038"). Infinities
+// give "+Inf" and "-Inf", every NaN gives "Nan".
+void appendWholeText(float value, std::string& out);
+
+// Three-decimal text: the exact value rounded to three decimals, halves away from zero (0.0625
+// gives 0.063), "-" whenever the sign bit is set (-0.000). From 2^120 on, infinities and NaN: as
+// the whole-number text.
+void appendThreeDecimalText(float value, std::string& out);
+
+std::string wholeText(float value);
+std::string threeDecimalText(float value);
+
+}  // namespace korvel

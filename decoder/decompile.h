@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "constants/constants_table.h"
+#include "decoder/output_lines.h"
+#include "decoder/script_file.h"
+
+namespace korvel {
+
+// Decodes the compiled script at path into lines: clears them, opens the file, writes the two
+// comment lines and an empty line, skips the 8-byte file header and decodes block after block to
+// the end of the file. Statement codes the format does not know are reported at the end of the
+// last line, and decoding goes on. Errors (the file cannot be opened, it ends inside the header
+// or a block) are thrown; the lines added before stay, and the caller calls lines.finish() in
+// either case to hand them on.
+void DecompileFile(const std::string& path, OutputLines& lines, const ConstantsTable& constants);
+
+// The same for a script that is already open; shownPath is the name quoted in the second
+// comment line. Does not clear the lines.
+void DecompileScript(ScriptFile& file, std::string_view shownPath, OutputLines& lines,
+                     const ConstantsTable& constants);
+
+}  // namespace korvel

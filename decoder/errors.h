@@ -1,0 +1,33 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace korvel {
+
+// The one error type of the program. Its message is exactly the text shown to the user;
+// errors are thrown where the failure happens and shown in one place by the front end.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const std::string& message) : std::runtime_error(message) {}
+};
+
+inline constexpr std::string_view kFileNotFound = "File not found";
+inline constexpr std::string_view kInvalidFilename = "Invalid filename";
+inline constexpr std::string_view kTooManyOpenFiles = "Too many open files";
+inline constexpr std::string_view kFileAccessDenied = "File access denied";
+inline constexpr std::string_view kReadBeyondEnd = "Read beyond end of file";
+inline constexpr std::string_view kDiskFull = "Disk full";
+inline constexpr std::string_view kFloatingPointOverflow = "Floating point overflow";
+inline constexpr std::string_view kTextExceedsCapacity = "Text exceeds memo capacity";
+
+// The message of a file operation that failed with the operating system's error number
+// errnoValue on path. The path only serves to tell a missing file ("File not found") from a
+// missing directory on the way to it ("Invalid filename"); it is not part of the message.
+std::string fileErrorMessage(int errnoValue, std::string_view path);
+
+[[noreturn]] void throwFileError(int errnoValue, std::string_view path);
+[[noreturn]] void throwReadBeyondEnd();
+
+}  // namespace korvel

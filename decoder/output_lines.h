@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace korvel {
+
+// Where the text of OutputLines goes: a stream of bytes in which every line ends in CR LF.
+// The command-line decoder writes it to standard output as it comes; the desktop program
+// collects it into the editor's text.
+class LineSink {
+public:
+    virtual ~LineSink() = default;
+    // Drops everything received so far.
+    virtual void clear() {}
+    // Receives the next bytes of the text.
+    virtual void write(std::string_view bytes) = 0;
+};
+
+// Collects the whole text in memory.
+class StringSink final : public LineSink {
+public:
+    void clear() override { text_.clear(); }
+    void write(std::string_view bytes) override { text_.append(bytes); }
+    const std::string& text() const { return text_; }
+    std::string& text() { return text_; }
+
+private:
+    std::string text_;
+};
+
+// The decoder's output: an ordered list of lines. The decoder only ever adds lines at the end
+// and appends to the last line (the report of unknown statement codes), so finished text can be
+// handed on at once: only the line break after the last line waits until the next line begins
+// or finish() is called. Memory therefore does not grow with the length of the output.
+class OutputLines {
+public:
+    explicit OutputLines(LineSink& sink) : sink_(sink) {}
+    OutputLines(const OutputLines&) = delete;
+    OutputLines& operator=(const OutputLines&) = delete;
+
+    // Removes every line.
+    void clear();
+    // Appends one line at the end; the empty text appends an empty line.
+    void add(std::string_view line);
+    // Appends text to the end of the last line; there must be a last line.
+    void appendToLast(std::string_view text);
+    // The number of lines added since the last clear.
+    std::size_t count() const { return count_; }
+
+    // Ends the last line with its CR LF and hands every buffered byte to the sink. Called once
+    // when the producer is done, also after a failed decode, so that the lines written so far
+    // reach the sink. Adding further lines afterwards starts a new line as usual.
+    void finish();
+
+    // The largest text, in bytes with every CR LF counted, that the list may hold. An add or an
+    // append that would go beyond it throws "Text exceeds memo capacity" and changes nothing.
+    void setCapacity(std::size_t bytes) { capacity_ = bytes; }
+
+private:
+    void reserve(std::size_t bytes);
+    void flushIfFull() {
+        if (buffer_.size() >= kFlushSize) flush();
+    }
+    void flush();
+
+    static constexpr std::size_t kFlushSize = 64 * 1024;
+
+    LineSink& sink_;
+    std::string buffer_;
+    std::size_t count_ = 0;
+    std::size_t size_ = 0;  // bytes of text so far, line breaks included
+    std::size_t capacity_ = std::numeric_limits<std::size_t>::max();
+    bool lineOpen_ = false;  // the last line still lacks its CR LF
+};
+
+}  // namespace korvel

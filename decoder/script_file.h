@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace korvel {
+
+// A compiled script, read from the first byte to the last, one byte at a time. There is no
+// seeking and no look-ahead visible to the readers: every reader consumes exactly the bytes it
+// asks for. Underneath, the file is read in large chunks, so a byte costs a compare and a load.
+class ScriptFile {
+public:
+    // Opens the file at path for reading. Throws Error with the file-error message of the cause.
+    explicit ScriptFile(const std::string& path);
+    // Reads from an already open descriptor (standard input); it is not closed here.
+    static ScriptFile fromDescriptor(int fd);
+    // Reads the bytes of an in-memory script, which must outlive this object.
+    static ScriptFile fromMemory(std::string_view bytes);
+
+    ScriptFile(ScriptFile&& other) noexcept;
+    ScriptFile& operator=(ScriptFile&&) = delete;
+    ScriptFile(const ScriptFile&) = delete;
+    ScriptFile& operator=(const ScriptFile&) = delete;
+    ~ScriptFile();
+
+    // Returns the byte at the current position and advances by one. At the end of the file it
+    // throws "Read beyond end of file" and the position stays where it was.
+    std::uint8_t readByte() {
+        if (next_ == end_ && !fill()) throwAtEnd();
+        return *next_++;
+    }
+
+    // True when every byte has been read; an empty file is at its end at once.
+    bool atEnd() { return next_ == end_ && !fill(); }
+
+    // Reads n bytes and discards them; throws "Read beyond end of file" when fewer are left.
+    void skip(std::size_t n);
+
+    // Releases the file. Reading afterwards behaves as at the end of the file.
+    void close();
+
+private:
+    ScriptFile() = default;
+    // Reads the next chunk into the buffer; false when the file has no more bytes.
+    bool fill();
+    [[noreturn]] void throwAtEnd() const;
+
+    int fd_ = -1;
+    bool ownsFd_ = false;
+    std::string path_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    const std::uint8_t* next_ = nullptr;
+    const std::uint8_t* end_ = nullptr;
+};
+
+}  // namespace korvel
