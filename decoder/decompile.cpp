@@ -28,8 +28,8 @@ void DecompileFile(const std::string& path, OutputLines& lines, const ConstantsT
     file.close();
 }
 
-void DecompileScript(ScriptFile& file, std::string_view shownPath, OutputLines& lines,
-                     const ConstantsTable& constants) {
+std::size_t DecompileScript(ScriptFile& file, std::string_view shownPath, OutputLines& lines,
+                            const ConstantsTable& constants) {
     std::string header = "// Decompiled from file \"";
     header.append(shownPath);
     header.push_back('"');
@@ -41,6 +41,7 @@ void DecompileScript(ScriptFile& file, std::string_view shownPath, OutputLines& 
     // Every decode starts at depth zero, whatever an earlier decode left open.
     DecodeContext context{file, lines, constants, {}, {}};
     bool previousUnknown = false;
+    std::size_t unknownCodes = 0;
     std::string report;
     while (!file.atEnd()) {
         const std::uint8_t code = file.readByte();
@@ -54,7 +55,9 @@ void DecompileScript(ScriptFile& file, std::string_view shownPath, OutputLines& 
         appendCodeField(code, report);
         lines.appendToLast(report);
         previousUnknown = true;
+        ++unknownCodes;
     }
+    return unknownCodes;
 }
 
 }  // namespace korvel

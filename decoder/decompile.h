@@ -18,8 +18,9 @@ namespace korvel {
 void DecompileFile(const std::string& path, OutputLines& lines, const ConstantsTable& constants);
 
 // The same for a script that is already open; shownPath is the name quoted in the second
-// comment line. Does not clear the lines.
-void DecompileScript(ScriptFile& file, std::string_view shownPath, OutputLines& lines,
+// comment line. Does not clear the lines. Returns how many bytes were reported as unknown
+// statement codes.
+std::size_t DecompileScript(ScriptFile& file, std::string_view shownPath, OutputLines& lines,
                      const ConstantsTable& constants);
 
 }  // namespace korvel
