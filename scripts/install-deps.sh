@@ -14,6 +14,8 @@ packages=(
   xvfb xauth xdotool x11-utils x11-apps imagemagick
   # fuzzing and sanitizers
   clang-14 libclang-rt-14-dev
+  # the check of the installed tree
+  desktop-file-utils libxml2-utils shared-mime-info man-db
 )
 
 missing=()
