@@ -65,6 +65,8 @@ void ScriptFile::close() {
     if (ownsFd_ && fd_ >= 0) ::close(fd_);
     fd_ = -1;
     ownsFd_ = false;
+    // Bytes still buffered (or the whole of an in-memory script) go with the file.
+    next_ = end_ = nullptr;
 }
 
 void ScriptFile::skip(std::size_t n) {

@@ -1,0 +1,236 @@
+// The byte reader under every member reader: read byte, at end, skip, close, and the messages of
+// a file that cannot be opened or read.
+
+#include "decoder/script_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "decoder/errors.h"
+
+namespace korvel {
+namespace {
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "korvel-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::string write(const std::string& name, const std::string& bytes) const {
+        const std::string path = file(name);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        if (!out.flush()) throw std::runtime_error("cannot write " + path);
+        return path;
+    }
+
+  private:
+    std::string path_;
+};
+
+// A pattern long enough to span several of the reader's internal chunks, with no period that
+// a chunk size could hide.
+std::string patternBytes(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+    return bytes;
+}
+
+// What opening path gives: "opened", or the message of the error.
+std::string openResult(const std::string& path) {
+    try {
+        ScriptFile file(path);
+        return "opened";
+    } catch (const Error& error) {
+        return error.what();
+    }
+}
+
+// Expects the call to throw korvel::Error with exactly this message.
+template <typename Call>
+void expectError(Call call, std::string_view message) {
+    try {
+        call();
+        ADD_FAILURE() << "no error, expected \"" << message << "\"";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.what(), message);
+    }
+}
+
+// The byte semantics must not depend on where the bytes come from, so every case runs on an
+// in-memory script and on a file on disk.
+enum class Source { kMemory, kFile };
+
+class ScriptFileBytes : public ::testing::TestWithParam<Source> {
+  protected:
+    ScriptFile open(const std::string& bytes) {
+        bytes_ = bytes;
+        if (GetParam() == Source::kMemory) return ScriptFile::fromMemory(bytes_);
+        return ScriptFile(dir_.write("script.ibi", bytes_));
+    }
+
+  private:
+    TempDir dir_;
+    std::string bytes_;
+};
+
+TEST_P(ScriptFileBytes, ReadsEveryByteInOrderThenFailsWithoutMoving) {
+    const std::string bytes = patternBytes(200'003);
+    ScriptFile file = open(bytes);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        ASSERT_FALSE(file.atEnd()) << "at " << i;
+        ASSERT_EQ(file.readByte(), static_cast<std::uint8_t>(bytes[i])) << "at " << i;
+    }
+    EXPECT_TRUE(file.atEnd());
+    // A failed read leaves the position at the end, so it fails the same way again.
+    expectError([&] { file.readByte(); }, kReadBeyondEnd);
+    expectError([&] { file.readByte(); }, kReadBeyondEnd);
+    EXPECT_TRUE(file.atEnd());
+}
+
+TEST_P(ScriptFileBytes, EmptyFileIsAtItsEndAtOnce) {
+    ScriptFile file = open("");
+    EXPECT_TRUE(file.atEnd());
+    file.skip(0);
+    expectError([&] { file.readByte(); }, kReadBeyondEnd);
+    expectError([&] { file.skip(1); }, kReadBeyondEnd);
+}
+
+TEST_P(ScriptFileBytes, SkipConsumesExactlyTheBytesAskedFor) {
+    const std::string bytes = patternBytes(150'000);
+    ScriptFile file = open(bytes);
+    std::size_t position = 0;
+    // Steps that end inside the first chunk, on either side of chunk borders, and far beyond one.
+    for (const std::size_t step : {0, 1, 65'533, 1, 0, 70'000, 14'455}) {
+        file.skip(step);
+        position += step;
+        ASSERT_EQ(file.readByte(), static_cast<std::uint8_t>(bytes[position])) << "at " << position;
+        ++position;
+    }
+    ASSERT_EQ(bytes.size() - position, 3u);
+    // Skipping past the end fails, having read what there was.
+    expectError([&] { file.skip(4); }, kReadBeyondEnd);
+    EXPECT_TRUE(file.atEnd());
+}
+
+TEST_P(ScriptFileBytes, NothingCanBeReadAfterClose) {
+    ScriptFile file = open("abc");
+    EXPECT_EQ(file.readByte(), 'a');
+    file.close();
+    EXPECT_TRUE(file.atEnd());
+    expectError([&] { file.readByte(); }, kReadBeyondEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ScriptFileBytes,
+                         ::testing::Values(Source::kMemory, Source::kFile),
+                         [](const ::testing::TestParamInfo<Source>& info) {
+                             return info.param == Source::kMemory ? "Memory" : "File";
+                         });
+
+TEST(ScriptFileOpen, NamesTheCauseOfAFailedOpen) {
+    TempDir dir;
+    const std::string plain = dir.write("plain.ibi", "12345678");
+    const std::string loop = dir.file("loop.ibi");
+    std::filesystem::create_symlink(loop, loop);
+    const struct {
+        std::string path;
+        std::string result;
+    } cases[] = {
+        {plain, "opened"},
+        {dir.file("missing.ibi"), "File not found"},
+        {dir.file("missing/script.ibi"), "Invalid filename"},
+        {plain + "/script.ibi", "Invalid filename"},  // a file where a folder should be
+        {dir.file(std::string(300, 'n') + ".ibi"), "Invalid filename"},
+        {dir.path(), "File access denied"},
+        {loop, "I/O error " + std::to_string(ELOOP)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(openResult(c.path), c.result) << c.path;
+}
+
+// Runs the rest of a death-test child as an ordinary user, so that file permissions apply even
+// when the tests run as root.
+void becomeOrdinaryUser() {
+    if (::geteuid() != 0) return;
+    constexpr uid_t kNobody = 65534;
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) std::_Exit(3);
+}
+
+TEST(ScriptFileOpenDeathTest, ReadOnlyScriptOpensAndUnreadableOneIsRefused) {
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string readOnly = dir.write("read-only.ibi", "12345678");
+    const std::string unreadable = dir.write("unreadable.ibi", "12345678");
+    ::chmod(readOnly.c_str(), 0444);
+    ::chmod(unreadable.c_str(), 0000);
+    EXPECT_EXIT(
+        {
+            becomeOrdinaryUser();
+            std::fprintf(stderr, "[%s] [%s]", openResult(readOnly).c_str(),
+                         openResult(unreadable).c_str());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "\\[opened\\] \\[File access denied\\]");
+}
+
+TEST(ScriptFileOpenDeathTest, NoFreeDescriptorIsTooManyOpenFiles) {
+    TempDir dir;
+    const std::string path = dir.write("script.ibi", "12345678");
+    EXPECT_EXIT(
+        {
+            rlimit none{};
+            ::setrlimit(RLIMIT_NOFILE, &none);
+            std::fputs(openResult(path).c_str(), stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "Too many open files");
+}
+
+TEST(ScriptFileRead, FailedReadCarriesTheSystemErrorNumber) {
+    TempDir dir;
+    const std::string path = dir.write("script.ibi", "12345678");
+    const int writeOnly = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writeOnly, 0);
+    ScriptFile file = ScriptFile::fromDescriptor(writeOnly);
+    expectError([&] { file.readByte(); }, "I/O error " + std::to_string(EBADF));
+    ::close(writeOnly);
+}
+
+TEST(FileErrorMessage, MapsTheRemainingCausesToTheirMessages) {
+    const struct {
+        int errnoValue;
+        std::string message;
+    } cases[] = {
+        {EACCES, "File access denied"},  {EPERM, "File access denied"},
+        {EROFS, "File access denied"},   {EMFILE, "Too many open files"},
+        {ENFILE, "Too many open files"}, {ENOSPC, "Disk full"},
+        {EDQUOT, "Disk full"},           {EIO, "I/O error 5"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fileErrorMessage(c.errnoValue, "script.ibi"), c.message) << c.errnoValue;
+    }
+}
+
+}  // namespace
+}  // namespace korvel
