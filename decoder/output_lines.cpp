@@ -20,7 +20,10 @@ void OutputLines::clear() {
 }
 
 void OutputLines::reserve(std::size_t bytes) {
-    if (bytes > capacity_ - size_) throw Error(std::string(kTextExceedsCapacity));
+    // The capacity may have been lowered below the text already held; nothing more fits then.
+    if (size_ > capacity_ || bytes > capacity_ - size_) {
+        throw Error(std::string(kTextExceedsCapacity));
+    }
     size_ += bytes;
 }
 
