@@ -31,9 +31,11 @@ FloatParts split(float value) {
 constexpr int kExponentFormBits = 120;
 
 bool atLeastTwoTo120(const FloatParts& parts) {
-    // mantissa * 2^exponent >= 2^120, with the mantissa normalised below 2^24.
-    return parts.mantissa != 0 &&
-           std::bit_width(parts.mantissa) - 1 + parts.exponent >= kExponentFormBits;
+    // mantissa * 2^exponent >= 2^120, with the mantissa normalised below 2^24. bit_width is
+    // unsigned with some standard libraries: made signed before the exponent, which may be
+    // negative, is added.
+    const int topBit = static_cast<int>(std::bit_width(parts.mantissa)) - 1;
+    return parts.mantissa != 0 && topBit + parts.exponent >= kExponentFormBits;
 }
 
 void appendDecimal(u128 n, std::string& out) {

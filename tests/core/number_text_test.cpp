@@ -1,0 +1,261 @@
+// The two number forms, checked against a slow reference that writes out the exact decimal
+// expansion of a float and rounds on its digits.
+
+#include "constants/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace korvel {
+namespace {
+
+// ---- Reference ------------------------------------------------------------------------------
+
+// An unsigned big integer in base 10^9, least significant limb first.
+class BigDecimal {
+  public:
+    explicit BigDecimal(std::uint32_t value) {
+        limbs_.push_back(value % kBase);
+        if (value >= kBase) limbs_.push_back(value / kBase);
+    }
+
+    // factor must stay below 2^32 so that limb * factor + carry fits 64 bits.
+    void multiply(std::uint64_t factor) {
+        std::uint64_t carry = 0;
+        for (std::uint32_t& limb : limbs_) {
+            const std::uint64_t product = limb * factor + carry;
+            limb = static_cast<std::uint32_t>(product % kBase);
+            carry = product / kBase;
+        }
+        while (carry != 0) {
+            limbs_.push_back(static_cast<std::uint32_t>(carry % kBase));
+            carry /= kBase;
+        }
+    }
+
+    void multiplyByPower(std::uint32_t base, int power, std::uint32_t chunkFactor, int chunk) {
+        for (; power >= chunk; power -= chunk) multiply(chunkFactor);
+        for (; power > 0; --power) multiply(base);
+    }
+
+    std::string digits() const {
+        std::string text = std::to_string(limbs_.back());
+        for (auto limb = limbs_.rbegin() + 1; limb != limbs_.rend(); ++limb) {
+            const std::string part = std::to_string(*limb);
+            text.append(9 - part.size(), '0').append(part);
+        }
+        return text;
+    }
+
+  private:
+    static constexpr std::uint32_t kBase = 1000000000;
+    std::vector<std::uint32_t> limbs_;
+};
+
+// The exact magnitude of a finite float as decimal digits: whole part (at least "0") and the
+// complete fraction (empty for whole numbers).
+struct ExactDecimal {
+    std::string whole;
+    std::string fraction;
+};
+
+ExactDecimal exactMagnitude(std::uint32_t bits) {
+    const std::uint32_t biased = (bits >> 23) & 0xFF;
+    const std::uint32_t mantissa = biased == 0 ? (bits & 0x7FFFFF) : ((bits & 0x7FFFFF) | 0x800000);
+    const int exponent = biased == 0 ? -149 : static_cast<int>(biased) - 150;
+    BigDecimal number(mantissa);
+    if (exponent >= 0) {
+        number.multiplyByPower(2, exponent, 1u << 30, 30);
+        return {number.digits(), ""};
+    }
+    // m / 2^k = m * 5^k / 10^k: the digits of m * 5^k with the point k places from the right.
+    const int places = -exponent;
+    number.multiplyByPower(5, places, 1220703125u, 13);  // 5^13
+    std::string digits = number.digits();
+    if (digits.size() <= static_cast<std::size_t>(places))
+        digits.insert(0, places + 1 - digits.size(), '0');
+    ExactDecimal result{digits.substr(0, digits.size() - places),
+                        digits.substr(digits.size() - places)};
+    result.whole.erase(0, std::min(result.whole.find_first_not_of('0'), result.whole.size() - 1));
+    return result;
+}
+
+// Adds one to a string of decimal digits.
+void increment(std::string& digits) {
+    for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
+        if (*digit != '9') {
+            ++*digit;
+            return;
+        }
+        *digit = '0';
+    }
+    digits.insert(digits.begin(), '1');
+}
+
+// A fraction's digit at place (0 = tenths), 0 past its end.
+char fractionDigit(const ExactDecimal& value, std::size_t place) {
+    return place < value.fraction.size() ? value.fraction[place] : '0';
+}
+
+bool atLeastTwoTo120(const ExactDecimal& value) {
+    static const std::string kTwoTo120 = "1329227995784915872903807060280344576";
+    if (value.whole.size() != kTwoTo120.size()) return value.whole.size() > kTwoTo120.size();
+    return value.whole >= kTwoTo120;
+}
+
+// The special texts and the exponent form, shared by both forms; empty when neither applies.
+std::string referenceSpecial(std::uint32_t bits, const ExactDecimal& value) {
+    const bool negative = (bits >> 31) != 0;
+    if (((bits >> 23) & 0xFF) == 0xFF) {
+        if ((bits & 0x7FFFFF) != 0) return "Nan";
+        return negative ? "-Inf" : "+Inf";
+    }
+    if (!atLeastTwoTo120(value)) return "";
+    std::string leading = value.whole.substr(0, 2);
+    int exponent = static_cast<int>(value.whole.size()) - 1;
+    if (value.whole[2] >= '5') increment(leading);  // half away from zero
+    if (leading.size() == 3) {
+        leading = "10";
+        ++exponent;
+    }
+    std::string text(1, negative ? '-' : ' ');
+    text.append({leading[0], '.', leading[1], 'E', '+'});
+    const std::string exponentDigits = std::to_string(exponent);
+    return text.append(4 - exponentDigits.size(), '0').append(exponentDigits);
+}
+
+bool isSpecialBits(std::uint32_t bits) { return ((bits >> 23) & 0xFF) == 0xFF; }
+
+std::string referenceWhole(std::uint32_t bits) {
+    const ExactDecimal value = isSpecialBits(bits) ? ExactDecimal{"0", ""} : exactMagnitude(bits);
+    if (std::string special = referenceSpecial(bits, value); !special.empty()) return special;
+    std::string whole = value.whole;
+    if (fractionDigit(value, 0) >= '5') increment(whole);  // a tie is 5 then zeros: away from 0
+    return ((bits >> 31) != 0 ? "-" : "") + whole;
+}
+
+std::string referenceThreeDecimals(std::uint32_t bits) {
+    const ExactDecimal value = isSpecialBits(bits) ? ExactDecimal{"0", ""} : exactMagnitude(bits);
+    if (std::string special = referenceSpecial(bits, value); !special.empty()) return special;
+    std::string digits = value.whole;
+    for (std::size_t place = 0; place < 3; ++place) digits.push_back(fractionDigit(value, place));
+    if (fractionDigit(value, 3) >= '5') increment(digits);
+    std::string whole = digits.substr(0, digits.size() - 3);
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+    return ((bits >> 31) != 0 ? "-" : "") + whole + "." + digits.substr(digits.size() - 3);
+}
+
+// ---- Tests ----------------------------------------------------------------------------------
+
+void expectBothForms(std::uint32_t bits) {
+    const float value = std::bit_cast<float>(bits);
+    ASSERT_EQ(wholeText(value), referenceWhole(bits)) << std::hex << "bits 0x" << bits;
+    ASSERT_EQ(threeDecimalText(value), referenceThreeDecimals(bits))
+        << std::hex << "bits 0x" << bits;
+}
+
+struct NumberCase {
+    std::uint32_t bits;
+    const char* whole;
+    const char* threeDecimals;
+};
+
+// Expected texts worked out by hand and by exact rational arithmetic outside this program.
+const NumberCase kNumberCases[] = {
+    {0x00000000, "0", "0.000"},
+    {0x80000000, "-0", "-0.000"},  // negative zero keeps its sign
+    {0x3D800000, "0", "0.063"},    // 0.0625: a tie at the third decimal goes away from zero
+    {0xBD800000, "-0", "-0.063"},
+    {0x40200000, "3", "2.500"},  // 2.5: halves away from zero, not to even
+    {0xC0200000, "-3", "-2.500"},
+    {0x3F000000, "1", "0.500"},
+    {0x3EFFFFFF, "0", "0.500"},  // the float just below 0.5
+    {0x3ECCCCCD, "0", "0.400"},
+    {0xBECCCCCD, "-0", "-0.400"},
+    {0x401F5C29, "2", "2.490"},
+    {0x40490FD0, "3", "3.142"},  // nearest to 3.14159
+    {0x42B40000, "90", "90.000"},
+    {0xB9D1B717, "-0", "-0.000"},            // -0.0004
+    {0x3F801062, "1", "1.000"},              // 1.0005 is stored as 1.00049996...: rounds down
+    {0x3F803127, "1", "1.002"},              // 1.0015 is stored as 1.00150001...: rounds up
+    {0x3B23D70A, "0", "0.002"},              // 0.0025 is stored just below it
+    {0x4AFFFFFD, "8388607", "8388606.500"},  // a tie that ties-to-even would round down
+    {0xCAFFFFFF, "-8388608", "-8388607.500"},
+    {0x4B7FFFFF, "16777215", "16777215.000"},
+    {0x49742400, "1000000", "1000000.000"},
+    // Around 10^18 the whole part is written out exactly.
+    {0x5D5E0B6B, "999999984306749440", "999999984306749440.000"},
+    {0x5D5E0B6C, "1000000053026226176", "1000000053026226176.000"},
+    {0x5F0AC723, "9999999980506447872", "9999999980506447872.000"},
+    // Just below 2^120 the fixed notation still holds; from 2^120 on, the exponent form.
+    {0x7B7FFFFF, "1329227916556753358639469466736394240",
+     "1329227916556753358639469466736394240.000"},
+    {0x7B800000, " 1.3E+0036", " 1.3E+0036"},
+    {0xFB800000, "-1.3E+0036", "-1.3E+0036"},
+    {0x7CEF4BFB, " 9.9E+0036", " 9.9E+0036"},
+    {0x7CEFC73D, " 1.0E+0037", " 1.0E+0037"},  // 9.96E+36: the rounding carries into the exponent
+    {0x7F7FFFFF, " 3.4E+0038", " 3.4E+0038"},  // the largest single
+    {0xFF7FFFFF, "-3.4E+0038", "-3.4E+0038"},
+    {0x7F800000, "+Inf", "+Inf"},
+    {0xFF800000, "-Inf", "-Inf"},
+    {0x7FC00000, "Nan", "Nan"},  // quiet NaNs of both signs
+    {0xFFC00000, "Nan", "Nan"},
+    {0x7F800001, "Nan", "Nan"},  // signalling NaNs of both signs
+    {0xFF800001, "Nan", "Nan"},
+    {0x7FFFFFFF, "Nan", "Nan"},
+    {0x00000001, "0", "0.000"},  // the smallest subnormal
+    {0x80000001, "-0", "-0.000"},
+    {0x007FFFFF, "0", "0.000"},  // the largest subnormal
+};
+
+TEST(NumberText, KnownValues) {
+    for (const NumberCase& c : kNumberCases) {
+        const float value = std::bit_cast<float>(c.bits);
+        EXPECT_EQ(wholeText(value), c.whole) << std::hex << "bits 0x" << c.bits;
+        EXPECT_EQ(threeDecimalText(value), c.threeDecimals) << std::hex << "bits 0x" << c.bits;
+        // The table also checks the reference itself.
+        EXPECT_EQ(referenceWhole(c.bits), c.whole) << std::hex << "bits 0x" << c.bits;
+        EXPECT_EQ(referenceThreeDecimals(c.bits), c.threeDecimals)
+            << std::hex << "bits 0x" << c.bits;
+    }
+}
+
+TEST(NumberText, AppendsToWhatIsThere) {
+    std::string text = "x=";
+    appendWholeText(2.5f, text);
+    appendThreeDecimalText(-0.25f, text);
+    EXPECT_EQ(text, "x=3-0.250");
+}
+
+// Every sixteenth up to 2^16, both signs: all halves for the whole form and all ties at the
+// third decimal (the odd sixteenths) for the three-decimal form.
+TEST(NumberText, EverySixteenthMatchesReference) {
+    for (std::uint32_t sixteenths = 0; sixteenths < (1u << 20); ++sixteenths) {
+        const float value = static_cast<float>(sixteenths) / 16.0f;
+        expectBothForms(std::bit_cast<std::uint32_t>(value));
+        expectBothForms(std::bit_cast<std::uint32_t>(-value));
+    }
+}
+
+// Random bit patterns with a fixed seed: half over all 2^32 patterns, half with exponents
+// where the fraction decides the digits or the form changes (2^-12 to 2^33, and 2^112 up).
+TEST(NumberText, RandomBitPatternsMatchReference) {
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> middle(127 - 12, 127 + 33);
+    std::uniform_int_distribution<int> top(127 + 112, 255);
+    for (int i = 0; i < 2000000; ++i) {
+        std::uint32_t bits = static_cast<std::uint32_t>(random());
+        if (i % 4 == 1)
+            bits = (bits & 0x807FFFFF) | static_cast<std::uint32_t>(middle(random)) << 23;
+        if (i % 4 == 3) bits = (bits & 0x807FFFFF) | static_cast<std::uint32_t>(top(random)) << 23;
+        expectBothForms(bits);
+    }
+}
+
+}  // namespace
+}  // namespace korvel
