@@ -27,6 +27,10 @@ long double powerOfTen(long n) {
 // Exponents beyond this are saturated: they already take any float to zero or to overflow.
 constexpr long kExponentLimit = 100000;
 
+// The power of ten divided out in one step when the whole power is beyond the extended range:
+// 10^4096 is well inside that range, which ends near 10^4932.
+constexpr long kStep = 4096;
+
 }  // namespace
 
 bool parseValueText(std::string_view text, float& value) {
@@ -59,11 +63,22 @@ bool parseValueText(std::string_view text, float& value) {
     }
     if (at != text.size()) return false;
 
+    // Thousands of digits overflow the extended accumulator itself, as any extended arithmetic
+    // that leaves its range does.
+    if (std::isinf(digits)) throw Error(std::string(kFloatingPointOverflow));
+
     long double number = digits;
     if (digits != 0.0L && scale > 0) number = digits * powerOfTen(scale);
     if (digits != 0.0L && scale < 0) {
-        const long double divisor = powerOfTen(-scale);
-        number = std::isinf(divisor) ? 0.0L : digits / divisor;
+        // A power of ten beyond the extended range is divided out in steps, as the digits may
+        // bring the value back in ("0.00" and thousands of digits is about 0.001). Once the
+        // quotient reaches zero the remaining steps cannot change it.
+        long remaining = -scale;
+        while (std::isinf(powerOfTen(remaining)) && number != 0.0L) {
+            number /= powerOfTen(kStep);
+            remaining -= kStep;
+        }
+        number /= powerOfTen(remaining);
     }
     if (negative) number = -number;
     const float rounded = static_cast<float>(number);
