@@ -5,11 +5,11 @@
 namespace korvel::cli {
 
 bool loadConstants(const Options& options, ConstantsTable& constants) {
-    if (!options.constantsPath.empty()) {
+    if (options.constantsPath) {
         try {
-            constants.LoadConstantsFrom(options.constantsPath);
+            constants.LoadConstantsFrom(*options.constantsPath);
         } catch (const Error& error) {
-            printError(options.constantsPath + ": " + error.what());
+            printError(*options.constantsPath + ": " + error.what());
             return false;
         }
         return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,10 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 struct Options {
-    std::string constantsPath;  // empty: constants.ini beside the program
-    std::string outputDir;      // empty: decode one script to standard output
-    unsigned jobs = 0;          // 0: one per core
+    // Unset: constants.ini beside the program. Set, even to "", the file that must load.
+    std::optional<std::string> constantsPath;
+    std::string outputDir;  // empty: decode one script to standard output
+    unsigned jobs = 0;      // 0: one per core
     std::vector<std::string> paths;
 };
 
