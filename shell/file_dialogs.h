@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QStringList>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QFileSystemModel;
+
+namespace korvel::shell {
+
+// One entry of a dialog's file-type list: the text shown, and the patterns it lets through.
+struct FileFilter {
+    QString description;
+    QStringList patterns;
+};
+
+// A file dialog that lives as long as its window and is shown again and again. Its patterns
+// match case-insensitively (INTRO.IBI is a compiled script like intro.ibi), a wildcard typed
+// into the file-name box filters the list instead of naming a file, and the filter selected
+// when the user confirms is the one selected at the next showing.
+class FileDialog : public QFileDialog {
+  public:
+    FileDialog(QWidget* parent, const QString& title, std::vector<FileFilter> filters,
+               int initialFilter, AcceptMode mode);
+
+    // Shows the dialog modally with fileName in its file-name box. Returns the full path of the
+    // chosen file as the file system spells it, or nothing when the user cancels.
+    std::optional<std::string> Execute(const QString& fileName);
+
+    void accept() override;
+
+  private:
+    void applyPatterns(const QStringList& patterns);
+    void applySelectedFilter();
+
+    std::vector<FileFilter> filters_;
+    int confirmedFilter_;
+};
+
+// The two dialogs of the main window.
+FileDialog* makeOpenDialog(QWidget* parent);
+FileDialog* makeSaveDialog(QWidget* parent);
+
+}  // namespace korvel::shell

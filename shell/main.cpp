@@ -1,0 +1,33 @@
+// korvel: the desktop program. Decodes the compiled script named on the command line, or loads
+// the text file named there, into its editor.
+
+#include <memory>
+#include <string>
+
+#include "shell/error_box.h"
+#include "shell/korvel_application.h"
+#include "shell/tform1.h"
+#include "shell/tform2.h"
+
+int main(int argc, char** argv) {
+    using namespace korvel::shell;
+
+    // Taken before Qt sees the command line, which removes the options it knows (-style,
+    // -platform and the like). The path stays bytes, as a file name need not be valid UTF-8.
+    Startup startup;
+    if (argc > 1) startup.path = std::string(argv[1]);
+
+    KorvelApplication application(argc, argv);
+    QCoreApplication::setApplicationName(
+        QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()));
+
+    // The window created first is the main window: closing it ends the program.
+    const auto mainWindow = std::make_unique<TForm1>(startup);
+    Form1 = mainWindow.get();
+    const auto aboutWindow = std::make_unique<TForm2>();
+    Form2 = aboutWindow.get();
+
+    Form1->showMaximized();
+    application.exec();
+    return 0;
+}

@@ -1,0 +1,288 @@
+#include "shell/tform1.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+#include <QScreen>
+
+#include "decoder/decompile.h"
+#include "decoder/output_lines.h"
+#include "decoder/program_name.h"
+#include "decoder/script_path.h"
+#include "shell/error_box.h"
+#include "shell/file_dialogs.h"
+#include "shell/source_memo.h"
+#include "shell/tform2.h"
+#include "shell/window_font.h"
+
+namespace korvel::shell {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int kWidthMargin = 8;
+constexpr int kHeightMargin = 45;
+constexpr QSize kNormalOuterSize{800, 600};
+
+const QString kUntitledTitle =
+    QString::fromUtf8(kProgramVersion.data(), static_cast<qsizetype>(kProgramVersion.size()));
+
+// Qt reads "[*]" in a window title as the place of a modified-mark; doubled, it shows as typed.
+QString literalTitle(QString title) { return title.replace("[*]", "[*][*]"); }
+
+}  // namespace
+
+TForm1::TForm1(Startup startup, QWidget* parent)
+    : QMainWindow(parent), startup_(std::move(startup)) {
+    setObjectName("Form1");
+    setFont(windowFont());
+
+    // The area below the menu bar, in the desktop's workspace colour where the editor leaves
+    // any of it uncovered.
+    clientArea_ = new QWidget(this);
+    clientArea_->setObjectName("ClientArea");
+    clientArea_->setBackgroundRole(QPalette::Dark);
+    clientArea_->setAutoFillBackground(true);
+    clientArea_->installEventFilter(this);
+    setCentralWidget(clientArea_);
+
+    sourcememo = new SourceMemo(windowFont(), clientArea_);
+    sourcememo->setObjectName("sourcememo");
+    sourcememo->move(0, 0);
+    sourcememo->setFocus();
+
+    buildMenu();
+    OpenDialog1 = makeOpenDialog(this);
+    SaveDialog1 = makeSaveDialog(this);
+    placeAtNormalSize();
+
+    runGuarded(this, [this] { FormCreate(this); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildMenu() {
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName("MainMenu1");
+    // The menu bar stays in the window, where the margins expect it.
+    MainMenu1->setNativeMenuBar(false);
+
+    File1 = addMenu("File1", "&File");
+    Open1 = addCommand(File1, "Open1", "&New", &TForm1::Open1Click);
+    Open2 = addCommand(File1, "Open2", "&Open", &TForm1::Open2Click);
+    Save1 = addCommand(File1, "Save1", "&Save", &TForm1::Save1Click);
+    Saveas1 = addCommand(File1, "Saveas1", "Save &as", &TForm1::Saveas1Click);
+    N5 = addSeparator(File1, "N5");
+    Exit1 = addCommand(File1, "Exit1", "E&xit", &TForm1::Exit1Click);
+
+    Edit1 = addMenu("Edit1", "&Edit");
+    Undo1 = addCommand(Edit1, "Undo1", "&Undo", &TForm1::Undo1Click);
+    N3 = addSeparator(Edit1, "N3");
+    Cut1 = addCommand(Edit1, "Cut1", "C&ut", &TForm1::Cut1Click);
+    Copy1 = addCommand(Edit1, "Copy1", "&Copy", &TForm1::Copy1Click);
+    Paste1 = addCommand(Edit1, "Paste1", "&Paste", &TForm1::Paste1Click);
+    SelectAll1 = addCommand(Edit1, "SelectAll1", "Se&lect All", &TForm1::SelectAll1Click);
+    connect(Edit1, &QMenu::aboutToShow, this,
+            [this] { runGuarded(this, [this] { Edit1Click(Edit1); }); });
+
+    Help1 = addMenu("Help1", "&Help");
+    Help2 = Help1->addAction("H&elp");
+    Help2->setObjectName("Help2");
+    Help2->setEnabled(false);
+    N2 = addSeparator(Help1, "N2");
+    About1 = addCommand(Help1, "About1", "A&bout...", &TForm1::About1Click);
+}
+
+QMenu* TForm1::addMenu(const char* name, const char* caption) {
+    QMenu* menu = MainMenu1->addMenu(caption);
+    menu->setObjectName(name);
+    return menu;
+}
+
+QAction* TForm1::addCommand(QMenu* menu, const char* name, const char* caption, Handler handler) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    // Every command runs through the guard, which shows whatever error ends it.
+    connect(action, &QAction::triggered, this, [this, action, handler] {
+        runGuarded(this, [this, action, handler] { (this->*handler)(action); });
+    });
+    return action;
+}
+
+QAction* TForm1::addSeparator(QMenu* menu, const char* name) {
+    QAction* separator = menu->addSeparator();
+    separator->setObjectName(name);
+    return separator;
+}
+
+void TForm1::placeAtNormalSize() {
+    setOuterSize(kNormalOuterSize);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+int TForm1::OuterWidth() const { return clientArea_->width() + kWidthMargin; }
+
+int TForm1::OuterHeight() const { return clientArea_->height() + kHeightMargin; }
+
+void TForm1::setOuterSize(QSize outer) {
+    const QSize area = outer - QSize(kWidthMargin, kHeightMargin);
+    // The menu bar's height depends on the window's width (it may wrap), so measure the area
+    // the layout gives and correct once.
+    resize(area.width(), area.height() + MainMenu1->sizeHint().height());
+    layout()->activate();
+    resize(size() + (area - clientArea_->size()));
+    layout()->activate();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == clientArea_ && event->type() == QEvent::Resize) FormResize(this);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose(this);
+    event->accept();
+}
+
+// The document -----------------------------------------------------------------------------
+
+void TForm1::setUntitled() {
+    documentPath_.reset();
+    setWindowTitle(kUntitledTitle);
+}
+
+void TForm1::setTitled(const std::string& path) {
+    documentPath_ = path;
+    setWindowTitle(literalTitle(kUntitledTitle + " <" +
+                                QFile::decodeName(QByteArray::fromStdString(path)) + ">"));
+}
+
+bool TForm1::isUntitled() const { return windowTitle() == kUntitledTitle; }
+
+void TForm1::clearText() {
+    SourceMemo::FreshText fresh(*sourcememo);
+    sourcememo->clearBytes();
+}
+
+void TForm1::openFile(const std::string& path) {
+    if (isCompiledScriptPath(path)) {
+        decodeScript(path);
+        return;
+    }
+    loadText(path);
+    setTitled(path);
+}
+
+void TForm1::decodeScript(const std::string& path) {
+    SourceMemo::FreshText fresh(*sourcememo);
+    MemoSink sink(*sourcememo);
+    OutputLines lines(sink);
+    lines.setCapacity(startup_.memoCapacity);
+    try {
+        DecompileFile(path, lines, constants_);
+    } catch (...) {
+        // The lines decoded before the error stay in the editor; the error goes on to the box.
+        lines.finish();
+        throw;
+    }
+    lines.finish();
+}
+
+void TForm1::loadText(const std::string& path) {
+    SourceMemo::FreshText fresh(*sourcememo);
+    MemoSink sink(*sourcememo);
+    sourcememo->clearBytes();
+    try {
+        loadTextFile(path, startup_.memoCapacity, sink);
+    } catch (...) {
+        // A text that did not load leaves the editor empty, not holding part of the file.
+        sourcememo->clearBytes();
+        throw;
+    }
+}
+
+// The commands ------------------------------------------------------------------------------
+
+void TForm1::Open1Click(QObject*) {
+    setUntitled();
+    clearText();
+}
+
+void TForm1::Open2Click(QObject*) {
+    const std::optional<std::string> path = OpenDialog1->Execute("*.ibi;*.txt");
+    if (!path) return;
+    clearText();
+    setUntitled();
+    openFile(*path);
+}
+
+void TForm1::Save1Click(QObject*) { SaveDocument(); }
+
+void TForm1::SaveDocument() {
+    if (isUntitled() || !documentPath_) {
+        Saveas1Click(this);
+        return;
+    }
+    saveTextFile(*documentPath_, sourcememo->bytes());
+}
+
+void TForm1::Saveas1Click(QObject*) {
+    const std::optional<std::string> path = SaveDialog1->Execute("*.txt");
+    if (!path) return;
+    saveTextFile(*path, sourcememo->bytes());
+    setTitled(*path);
+}
+
+void TForm1::Exit1Click(QObject*) { close(); }
+
+void TForm1::Edit1Click(QObject*) { Undo1->setEnabled(sourcememo->canUndo()); }
+
+void TForm1::Undo1Click(QObject*) { sourcememo->undo(); }
+
+void TForm1::Cut1Click(QObject*) { sourcememo->cut(); }
+
+void TForm1::Copy1Click(QObject*) { sourcememo->copy(); }
+
+void TForm1::Paste1Click(QObject*) { sourcememo->paste(); }
+
+void TForm1::SelectAll1Click(QObject*) { sourcememo->selectAll(); }
+
+void TForm1::About1Click(QObject*) {
+    if (Form2) Form2->ShowOver(*this);
+}
+
+// The window's own events -------------------------------------------------------------------
+
+void TForm1::FormCreate(QObject*) {
+    WidthMargin = kWidthMargin;
+    sourcememo->resize(OuterWidth() - WidthMargin, sourcememo->height());
+    HeightMargin = kHeightMargin;
+    sourcememo->resize(sourcememo->width(), OuterHeight() - HeightMargin);
+    constants_.FreeConstants();
+    setUntitled();
+    if (startup_.constantsPath) {
+        constants_.LoadConstantsFrom(*startup_.constantsPath);
+    } else {
+        constants_.LoadConstants();
+    }
+    // The editor is still empty here, and a decode clears it itself.
+    if (startup_.path) openFile(*startup_.path);
+}
+
+void TForm1::FormResize(QObject*) {
+    sourcememo->resize(OuterWidth() - WidthMargin, OuterHeight() - HeightMargin);
+}
+
+void TForm1::FormClose(QObject*) { constants_.FreeConstants(); }
+
+}  // namespace korvel::shell

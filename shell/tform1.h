@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QSize>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "constants/constants_table.h"
+#include "shell/text_files.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace korvel::shell {
+
+class FileDialog;
+class SourceMemo;
+
+// What the main window is given at start-up.
+struct Startup {
+    // The first command-line argument, exactly as the system passed it: bytes, not text.
+    std::optional<std::string> path;
+    // The constants file to load; without it, constants.ini beside the executable.
+    std::optional<std::string> constantsPath;
+    // The most text, in bytes, that a load or a decode puts into the editor.
+    std::size_t memoCapacity = kMemoCapacity;
+};
+
+// The main window: a menu bar over the editor. The title names the document: "Korvel v1.0"
+// alone is an untitled one, "Korvel v1.0 <path>" the file that File > Save writes.
+class TForm1 : public QMainWindow {
+  public:
+    // Builds the window at its normal size, centred, and runs FormCreate; an error there is
+    // shown in the error box and ends FormCreate, not the window.
+    explicit TForm1(Startup startup = {}, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The menu commands.
+    void Open1Click(QObject* Sender);
+    void Open2Click(QObject* Sender);
+    void Save1Click(QObject* Sender);
+    void SaveDocument();
+    void Saveas1Click(QObject* Sender);
+    void Exit1Click(QObject* Sender);
+    void Edit1Click(QObject* Sender);
+    void Undo1Click(QObject* Sender);
+    void Cut1Click(QObject* Sender);
+    void Copy1Click(QObject* Sender);
+    void Paste1Click(QObject* Sender);
+    void SelectAll1Click(QObject* Sender);
+    void About1Click(QObject* Sender);
+
+    // The window's own events.
+    void FormCreate(QObject* Sender);
+    void FormResize(QObject* Sender);
+    void FormClose(QObject* Sender);
+
+    // The outer size, from which the margins are taken: the area below the menu bar plus the
+    // margins, so that the editor fills that area exactly at every size.
+    int OuterWidth() const;
+    int OuterHeight() const;
+    // Resizes the window to the given outer size.
+    void setOuterSize(QSize outer);
+
+    // The file of a titled document, kept beside the title because a file name may itself
+    // hold "<" or ">"; nothing for an untitled one.
+    const std::optional<std::string>& documentPath() const { return documentPath_; }
+    const ConstantsTable& constants() const { return constants_; }
+
+    int WidthMargin = 0;
+    int HeightMargin = 0;
+
+    QMenuBar* MainMenu1;
+    QMenu* File1;
+    QAction* Open1;
+    QAction* Open2;
+    QAction* Save1;
+    QAction* Saveas1;
+    QAction* N5;
+    QAction* Exit1;
+    QMenu* Edit1;
+    QAction* Undo1;
+    QAction* N3;
+    QAction* Cut1;
+    QAction* Copy1;
+    QAction* Paste1;
+    QAction* SelectAll1;
+    QMenu* Help1;
+    QAction* Help2;
+    QAction* N2;
+    QAction* About1;
+    FileDialog* OpenDialog1;
+    FileDialog* SaveDialog1;
+    SourceMemo* sourcememo;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    using Handler = void (TForm1::*)(QObject*);
+
+    void buildMenu();
+    QMenu* addMenu(const char* name, const char* caption);
+    QAction* addCommand(QMenu* menu, const char* name, const char* caption, Handler handler);
+    QAction* addSeparator(QMenu* menu, const char* name);
+    void placeAtNormalSize();
+
+    void setUntitled();
+    void setTitled(const std::string& path);
+    bool isUntitled() const;
+    void clearText();
+    void openFile(const std::string& path);
+    void decodeScript(const std::string& path);
+    void loadText(const std::string& path);
+
+    Startup startup_;
+    ConstantsTable constants_;
+    std::optional<std::string> documentPath_;
+    QWidget* clientArea_;
+};
+
+extern TForm1* Form1;
+
+}  // namespace korvel::shell
