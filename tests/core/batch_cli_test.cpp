@@ -58,7 +58,7 @@ protected:
             for (int j = 0; j <= i % 7; ++j) script.block(static_cast<std::uint8_t>(20 + (i + j) % 30));
             script.floatMember(static_cast<float>(i)).string("s" + std::to_string(i));
             std::string bytes = script.bytes();
-            if (i % 9 == 0) bytes.resize(bytes.size() - 3);  // ends inside a member
+            if (i % 9 == 0) bytes.resize(5);  // ends inside the file header
             write("d" + std::to_string(i % 4) + "/sub" + std::to_string(i % 3) + "/s" +
                       std::to_string(i) + (i % 2 ? ".ibi" : ".IBI"),
                   bytes);
