@@ -50,9 +50,13 @@ private:
 void ConstantsTable::LoadConstants() { LoadConstantsFrom(defaultConstantsPath()); }
 
 void ConstantsTable::LoadConstantsFrom(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking only for the open itself, so that a FIFO without a writer does not hang the
+    // start-up; it then reads as an empty file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throwFileError(errno, path);
     Descriptor file(fd);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
     const auto chunk = std::make_unique<char[]>(kChunkSize);
     std::string line;
