@@ -1,0 +1,32 @@
+// korvel-bench-count: decodes a script as korvel-decode does, but only counts the text, and
+// prints its size in bytes and its number of lines. The benchmarks use it to learn how much a
+// worst case writes without sending gigabytes through a pipe.
+
+#include <cstdio>
+
+#include "bench/counting_sink.h"
+#include "constants/constants_table.h"
+#include "decoder/decompile.h"
+#include "decoder/errors.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fputs("Usage: korvel-bench-count CONSTANTS SCRIPT\n", stderr);
+        return 2;
+    }
+    korvel::ConstantsTable constants;
+    korvel::bench::CountingSink sink;
+    korvel::OutputLines lines(sink);
+    int status = 0;
+    try {
+        constants.LoadConstantsFrom(argv[1]);
+        korvel::DecompileFile(argv[2], lines, constants);
+    } catch (const korvel::Error& error) {
+        // The lines before the error count too, as korvel-decode writes them.
+        std::fprintf(stderr, "korvel-bench-count: %s\n", error.what());
+        status = 1;
+    }
+    lines.finish();
+    std::printf("%llu %zu\n", static_cast<unsigned long long>(sink.bytes()), lines.count());
+    return status;
+}

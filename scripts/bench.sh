@@ -1,0 +1,275 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release and runs them all, printing every figure against its target.
+# Not part of the tests. Generated inputs and outputs stay under the build folder.
+#
+#   scripts/bench.sh            the full run (a few minutes)
+#   scripts/bench.sh --quick    small inputs and one repetition, to try the harness
+#
+# BENCH_BUILD_DIR (default build-bench) is the build folder; BENCH_REPEATS (default 3) how often
+# each process is timed (the fastest run counts).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+quick=0
+[[ "${1:-}" == "--quick" ]] && quick=1
+
+build_dir=${BENCH_BUILD_DIR:-build-bench}
+repeats=${BENCH_REPEATS:-3}
+seed=1
+realistic_mib=256
+worst_mib=64
+small_mib=16
+depth=100000
+tree_count=10000
+desktop_lines=1000000
+if ((quick)); then
+  repeats=1
+  realistic_mib=16
+  worst_mib=4
+  small_mib=4
+  depth=10000
+  tree_count=500
+  desktop_lines=100000
+fi
+cores=$(nproc)
+
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+targets=(korvel-decode korvel-bench-gen korvel-bench-count korvel_micro_bench)
+have_desktop=0
+if grep -q '^korvel_desktop_bench:' <(ninja -C "$build_dir" -t targets all 2>/dev/null); then
+  targets+=(korvel korvel_desktop_bench)
+  have_desktop=1
+fi
+ninja -C "$build_dir" "${targets[@]}" >/dev/null
+
+bin=$build_dir/bin
+data=$build_dir/bench-data
+work=$build_dir/bench-work
+mkdir -p "$data" "$work"
+time_log=$work/time.log
+err_log=$work/stderr.log
+: >"$err_log"
+decode=("$bin/korvel-decode" --constants "$data/constants.ini")
+
+# --- reporting ---------------------------------------------------------------------------------
+
+met=0
+missed=0
+report=$build_dir/bench-report.txt
+: >"$report"
+
+say() { printf '%s\n' "$*" | tee -a "$report"; }
+
+# calc EXPRESSION: floating-point arithmetic.
+calc() { awk "BEGIN { printf \"%.6g\", $1 }"; }
+
+# figure LABEL VALUE UNIT [OP TARGET]: one figure, and whether it meets its target.
+figure() {
+  local label=$1 value=$2 unit=$3 op=${4:-} target=${5:-} verdict=""
+  if [[ -n "$op" ]]; then
+    if awk "BEGIN { exit !($value $op $target) }"; then
+      verdict="met (target $op $target $unit)"
+      met=$((met + 1))
+    else
+      verdict="MISSED (target $op $target $unit)"
+      missed=$((missed + 1))
+    fi
+  fi
+  printf '  %-52s %12s %-8s %s\n' "$label" "$(calc "$value")" "$unit" "$verdict" | tee -a "$report"
+}
+
+# --- timing ------------------------------------------------------------------------------------
+
+declare -A best_us peak_kib exit_code
+
+# measure NAME OUT COMMAND...: runs COMMAND with standard output to OUT, keeps the fastest wall
+# time and the largest peak resident memory under NAME.
+measure() {
+  local name=$1 out=$2
+  shift 2
+  local start end rc=0 elapsed peak
+  start=${EPOCHREALTIME/./}
+  /usr/bin/time -v -o "$time_log" "$@" >"$out" 2>>"$err_log" || rc=$?
+  end=${EPOCHREALTIME/./}
+  elapsed=$((end - start))
+  peak=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$time_log")
+  if [[ -z "${best_us[$name]:-}" || $elapsed -lt ${best_us[$name]} ]]; then
+    best_us[$name]=$elapsed
+  fi
+  if [[ -z "${peak_kib[$name]:-}" || $peak -gt ${peak_kib[$name]} ]]; then
+    peak_kib[$name]=$peak
+  fi
+  exit_code[$name]=$rc
+}
+
+seconds() { calc "${best_us[$1]} / 1e6"; }
+file_size() { stat -c %s "$1"; }
+
+# generate FILE ARGS...: makes an input unless an earlier run made it with this generator.
+generate() {
+  local file=$1
+  shift
+  if [[ ! -e "$file" || "$bin/korvel-bench-gen" -nt "$file" ]]; then
+    rm -rf "$file"
+    "$bin/korvel-bench-gen" "$1" "$file" "${@:2}" >/dev/null
+  fi
+}
+
+# --- inputs ------------------------------------------------------------------------------------
+
+echo "Generating inputs in $data (kept for later runs)..."
+generate "$data/constants.ini" constants "$seed"
+realistic=$data/realistic-${realistic_mib}M.ibi
+small=$data/realistic-${small_mib}M.ibi
+generate "$realistic" realistic "${realistic_mib}M" "$seed"
+generate "$small" realistic "${small_mib}M" "$seed"
+generate "$data/unknown-${worst_mib}M.ibi" unknown "${worst_mib}M" 200
+generate "$data/noise-${worst_mib}M.ibi" noise "${worst_mib}M" "$seed"
+generate "$data/texts-${worst_mib}M.ibi" texts "${worst_mib}M" "$seed"
+generate "$data/wide-${worst_mib}M.ibi" wide "${worst_mib}M" "$seed"
+generate "$data/deep-${depth}.ibi" deep "$depth" "$seed"
+generate "$data/deep-$((depth / 2)).ibi" deep "$((depth / 2))" "$seed"
+generate "$data/tree-${tree_count}" tree "$tree_count" "$seed"
+
+say ""
+say "Korvel benchmarks: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $cores cores"
+say "  fastest of $repeats runs; MB = 10^6 bytes; korvel-decode is timed as a whole process"
+
+# --- korvel-decode on the realistic script ----------------------------------------------------
+
+expected=$work/realistic.txt
+copy=$work/copy.txt
+cat "$realistic" >/dev/null  # into the page cache
+for ((i = 0; i < repeats; i++)); do
+  measure decode_file "$expected" "${decode[@]}" "$realistic"
+  measure decode_null /dev/null "${decode[@]}" "$realistic"
+  measure cat_in /dev/null cat "$realistic"
+  measure cat_out /dev/null cat "$expected"
+  measure cat_out_file "$copy" cat "$expected"
+  measure decode_small /dev/null "${decode[@]}" "$small"
+done
+rm -f "$copy"
+input_bytes=$(file_size "$realistic")
+output_bytes=$(file_size "$expected")
+unknown_reports=$(grep -c 'UNKNOWN COMMAND' "$expected" || true)
+normal_ns_in=$(calc "${best_us[decode_null]} * 1000 / $input_bytes")
+normal_ns_out=$(calc "${best_us[decode_null]} * 1000 / $output_bytes")
+
+say ""
+say "korvel-decode, realistic script: $(calc "$input_bytes / 1048576") MiB in, $(calc "$output_bytes / 1048576") MiB out, exit ${exit_code[decode_file]}, $unknown_reports unknown-code reports"
+figure "to /dev/null: time" "$(seconds decode_null)" s
+figure "to /dev/null: input speed on one core" "$(calc "$input_bytes / ${best_us[decode_null]}")" MB/s ">=" 500
+figure "to a file: time" "$(seconds decode_file)" s
+figure "to a file: input speed" "$(calc "$input_bytes / ${best_us[decode_file]}")" MB/s
+figure "cat input > /dev/null" "$(seconds cat_in)" s
+figure "cat expected output > /dev/null" "$(seconds cat_out)" s
+figure "cat expected output > file" "$(seconds cat_out_file)" s
+figure "to /dev/null vs cat of input and output" \
+  "$(calc "${best_us[decode_null]} / (${best_us[cat_in]} + ${best_us[cat_out]})")" times "<=" 8
+figure "to a file vs cat of input and output to a file" \
+  "$(calc "${best_us[decode_file]} / (${best_us[cat_in]} + ${best_us[cat_out_file]})")" times "<=" 8
+figure "peak memory, ${realistic_mib} MiB script" "$(calc "${peak_kib[decode_null]} / 1024")" MiB "<=" 16
+figure "peak memory, ${small_mib} MiB script" "$(calc "${peak_kib[decode_small]} / 1024")" MiB "<=" 16
+figure "cost per input byte" "$normal_ns_in" ns
+figure "cost per output byte" "$normal_ns_out" ns
+
+# --- worst cases --------------------------------------------------------------------------------
+
+say ""
+say "Worst cases, to /dev/null, against the realistic script's cost per byte. Where a case writes"
+say "more than it reads, its cost is held against the output (it must stay linear in it)."
+# worst_case NAME LABEL FILE
+worst_case() {
+  local name=$1 label=$2 file=$3 counts in_bytes out_bytes per_in per_out
+  counts=$("$bin/korvel-bench-count" "$data/constants.ini" "$file" 2>/dev/null || true)
+  out_bytes=${counts%% *}
+  in_bytes=$(file_size "$file")
+  for ((i = 0; i < repeats; i++)); do measure "$name" /dev/null "${decode[@]}" "$file"; done
+  per_in=$(calc "${best_us[$name]} * 1000 / $in_bytes / $normal_ns_in")
+  per_out=$(calc "${best_us[$name]} * 1000 / $out_bytes / $normal_ns_out")
+  say "  $label: $(calc "$in_bytes / 1048576") MiB in, $(calc "$out_bytes / 1048576") MiB out, $(seconds "$name") s, exit ${exit_code[$name]}"
+  if ((out_bytes > in_bytes)); then
+    figure "$label: per input byte vs realistic" "$per_in" times
+    figure "$label: per output byte vs realistic" "$per_out" times "<=" 3
+  else
+    figure "$label: per input byte vs realistic" "$per_in" times "<=" 3
+    figure "$label: per output byte vs realistic" "$per_out" times
+  fi
+  figure "$label: peak memory" "$(calc "${peak_kib[$name]} / 1024")" MiB "<=" 16
+}
+worst_case unknown "one unknown byte value" "$data/unknown-${worst_mib}M.ibi"
+worst_case texts "texts of 255 bytes" "$data/texts-${worst_mib}M.ibi"
+worst_case wide "camera and move of 255 members" "$data/wide-${worst_mib}M.ibi"
+# Every line carries one TAB per open block; taken at two depths to show it stays linear.
+worst_case deep "nesting $depth deep" "$data/deep-$depth.ibi"
+worst_case deep_half "nesting $((depth / 2)) deep" "$data/deep-$((depth / 2)).ibi"
+# Random bytes open about five blocks for every one they close, so they nest deeper and deeper
+# and write far more than they read; most end in a read past the end of the file (exit 1).
+worst_case noise "random bytes" "$data/noise-${worst_mib}M.ibi"
+
+# --- microbenchmarks ----------------------------------------------------------------------------
+
+say ""
+say "Microbenchmarks (median of $repeats repetitions)"
+micro_csv=$work/micro.csv
+"$bin/korvel_micro_bench" --benchmark_repetitions="$repeats" --benchmark_format=csv \
+  --benchmark_min_time=$((quick ? 1 : 5))e-1 >"$micro_csv" 2>>"$err_log"
+# micro NAME: the median time per item in ns (the only run's, with one repetition).
+micro() {
+  awk -F, -v plain="\"$1\"" -v median="\"$1_median\"" '
+    NR == 1 { for (i = 1; i <= NF; i++) if ($i == "\"per_item\"") item = i; next }
+    $1 == plain { single = $item }
+    $1 == median { middle = $item }
+    END { printf "%.4g", (middle != "" ? middle : single) * 1e9 }' "$micro_csv"
+}
+figure "three-decimal form, script floats" "$(micro ThreeDecimalText)" ns/float "<=" 10
+figure "whole form, script floats" "$(micro WholeText)" ns/float
+figure "three-decimal form, every magnitude" "$(micro ThreeDecimalText/EveryMagnitude)" ns/float
+figure "whole form, every magnitude" "$(micro WholeText/EveryMagnitude)" ns/float
+figure "constant lookup, 320 entries" "$(micro ConstantLookup)" ns
+figure "readByte over a script in memory" "$(micro ReadEveryByte)" ns/byte
+figure "dispatch: flush statement" "$(micro DispatchFlush)" ns/stmt
+figure "dispatch: wait with a float" "$(micro DispatchWait)" ns/stmt
+figure "dispatch: unknown byte" "$(micro DispatchUnknown)" ns/byte
+figure "decode in memory: realistic script" "$(micro DecodeRealistic)" ns/byte
+
+# --- the desktop program ------------------------------------------------------------------------
+
+say ""
+if ((have_desktop)); then
+  say "Desktop program (offscreen platform)"
+  desktop_out=$work/desktop.txt
+  QT_QPA_PLATFORM=offscreen "$bin/korvel_desktop_bench" --lines "$desktop_lines" \
+    --work "$work" --program "$bin/korvel" --repeats "$repeats" >"$desktop_out" 2>>"$err_log"
+  # Lines of "key value" from the desktop benchmark.
+  value() { awk -v key="$1" '$1 == key { print $2 }' "$desktop_out"; }
+  say "  script of $(value lines) lines, $(calc "$(value text_bytes) / 1048576") MiB of text"
+  figure "File > Open: dialog answer to text in the editor" "$(value open_s)" s
+  figure "editor's own load of the same text" "$(value editor_load_s)" s
+  figure "File > Open vs the editor's own load" "$(calc "$(value open_s) / $(value editor_load_s)")" times "<=" 1.5
+  figure "start-up to the first shown window" "$(value startup_ms)" ms "<" 300
+else
+  say "Desktop program: not built yet, skipped"
+fi
+
+# --- batch --------------------------------------------------------------------------------------
+
+say ""
+tree=$data/tree-${tree_count}
+tree_bytes=$(du -sb "$tree" | cut -f1)
+batch_out=$work/batch-out
+for ((i = 0; i < repeats; i++)); do
+  for jobs in 1 "$cores"; do
+    rm -rf "$batch_out"
+    measure "batch$jobs" /dev/null "${decode[@]}" -o "$batch_out" -j "$jobs" "$tree"
+  done
+done
+rm -rf "$batch_out"
+say "Batch: $tree_count scripts, $(calc "$tree_bytes / 1048576") MiB, korvel-decode -o OUT -j N TREE"
+figure "-j 1" "$(seconds batch1)" s
+figure "-j $cores" "$(seconds "batch$cores")" s
+figure "scaling from -j 1 to -j $cores" "$(calc "${best_us[batch1]} / ${best_us[batch$cores]}")" times
+figure "-j 1 input speed" "$(calc "$tree_bytes / ${best_us[batch1]}")" MB/s
+
+say ""
+say "$met targets met, $missed missed. Report: $report"
