@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "decoder/statement_handlers.h"
+
 namespace korvel {
 namespace {
 
@@ -10,9 +12,36 @@ struct StatementRow {
     StatementHandler handler;
 };
 
-// Every statement code of the format with the handler that decodes its block.
+// A row for a one-line statement, whose members and texts stand in kOneLineStatements.
+template <std::uint8_t Code>
+constexpr StatementRow oneLine() {
+    return {Code, &OneLineStatement<Code>};
+}
+
+// Every statement code of the format with the handler that decodes its block. Every other code
+// is unknown, among them 24, 28, 36, 37, 40 and 45 inside this range.
 constexpr StatementRow kStatements[] = {
-    {0, nullptr},
+    {19, AffectStatement},
+    oneLine<20>(),  // sound
+    {21, MoveStatement},
+    oneLine<22>(),  // rotate
+    oneLine<23>(),  // wait
+    {25, BlockEndStatement},
+    oneLine<26>(),  // set
+    {27, LoopStatement},
+    oneLine<29>(),  // print
+    oneLine<30>(),  // use
+    oneLine<31>(),  // flush
+    oneLine<32>(),  // run
+    oneLine<33>(),  // kill
+    oneLine<34>(),  // remove
+    {35, CameraStatement},   {38, IfStatement}, {39, ElseStatement}, {41, TaskStatement},
+    oneLine<42>(),  // do
+    oneLine<43>(),  // declare
+    oneLine<44>(),  // free
+    oneLine<46>(),  // signal
+    oneLine<47>(),  // waitsignal
+    oneLine<48>(),  // play
 };
 
 constexpr std::array<StatementHandler, 256> buildDispatch() {
@@ -22,6 +51,17 @@ constexpr std::array<StatementHandler, 256> buildDispatch() {
 }
 
 constexpr std::array<StatementHandler, 256> kDispatch = buildDispatch();
+
+// Each code has one row, and every one-line statement has its row here.
+constexpr bool rowsAreComplete() {
+    std::array<int, 256> rows{};
+    for (const StatementRow& row : kStatements)
+        if (++rows[row.code] > 1) return false;
+    for (const OneLineStatementRow& row : kOneLineStatements)
+        if (rows[row.code] == 0) return false;
+    return true;
+}
+static_assert(rowsAreComplete());
 
 }  // namespace
 
