@@ -51,7 +51,9 @@ inline constexpr OneLineStatementRow kOneLineStatements[] = {
 // Decodes the block of the one-line statement described by row.
 void DecodeOneLineStatement(DecodeContext& context, const OneLineStatementRow& row);
 
-consteval std::size_t oneLineRowIndex(std::uint8_t code) {
+// constexpr rather than consteval: clang 14 rejects a consteval call on a template parameter.
+// The constexpr variable below still forces the search to run at compile time.
+constexpr std::size_t oneLineRowIndex(std::uint8_t code) {
     for (std::size_t i = 0; i < std::size(kOneLineStatements); ++i)
         if (kOneLineStatements[i].code == code) return i;
     throw "not a one-line statement code";  // reaching this in a constant expression fails to
@@ -61,7 +63,8 @@ consteval std::size_t oneLineRowIndex(std::uint8_t code) {
 // The handler of the one-line statement with the given code; the row is found at compile time.
 template <std::uint8_t Code>
 void OneLineStatement(DecodeContext& context) {
-    DecodeOneLineStatement(context, kOneLineStatements[oneLineRowIndex(Code)]);
+    constexpr std::size_t row = oneLineRowIndex(Code);
+    DecodeOneLineStatement(context, kOneLineStatements[row]);
 }
 
 // Block openings: an empty line, the header line and "{", then one TAB more of Indent.
