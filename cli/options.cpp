@@ -107,7 +107,12 @@ Options parseOptions(int argc, char** argv) {
             case ':':
                 usageError(std::string("option '") + argv[optind - 1] + "' needs a value");
             default:
-                usageError(std::string("unknown option '") + argv[optind - 1] + "'");
+                // A short option may sit inside a group ("-xy"), where argv[optind - 1] is not
+                // the argument holding it; getopt names it in optopt.
+                usageError("unknown option '" +
+                           (optopt != 0 ? std::string{'-', static_cast<char>(optopt)}
+                                        : std::string(argv[optind - 1])) +
+                           "'");
         }
     }
     options.paths.assign(argv + optind, argv + argc);

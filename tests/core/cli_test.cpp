@@ -157,23 +157,28 @@ TEST(DecodeCli, DefaultConstantsAreTheOnesBesideTheProgramAndMayBeMissing) {
     EXPECT_EQ(good.err, "");
 }
 
-TEST(DecodeCli, WrongCommandLinesExitTwoWithTheUsage) {
+TEST(DecodeCli, WrongCommandLinesExitTwoWithWhatIsWrongAndTheUsage) {
     TempDir dir;
     const std::string script = dir.write("s.ibi", ScriptBuilder().bytes());
-    const std::vector<std::string> commandLines[] = {
-        {},
-        {script, script},
-        {"--bogus", script},
-        {script, "--constants"},
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{}, "no script given"},
+        {{script, script}, "several scripts need -o OUTDIR"},
+        {{"--bogus", script}, "unknown option '--bogus'"},
+        {{"-xy", script}, "unknown option '-x'"},
+        {{script, "--constants"}, "option '--constants' needs a value"},
     };
-    for (const auto& args : commandLines) {
-        const ProcessResult result = decode(args);
-        const std::string shown = args.empty() ? "(none)" : args.front() + " ...";
-        EXPECT_EQ(result.exitCode, 2) << shown;
-        EXPECT_EQ(result.out, "") << shown;
-        EXPECT_NE(result.err.find("Usage: korvel-decode [--constants FILE] SCRIPT"),
-                  std::string::npos)
-            << shown << ": " << result.err;
+    for (const auto& c : cases) {
+        const ProcessResult result = decode(c.args);
+        EXPECT_EQ(result.exitCode, 2) << c.message;
+        EXPECT_EQ(result.out, "") << c.message;
+        EXPECT_EQ(result.err.rfind("korvel-decode: " + c.message +
+                                       "\nUsage: korvel-decode [--constants FILE] SCRIPT\n",
+                                   0),
+                  0u)
+            << result.err;
     }
 }
 

@@ -313,8 +313,8 @@ TEST(ConstantsLookup, AgreesWithAWalkOfTheListFromTheHead) {
     ConstantsTable table;
     for (int i = 0; i < 200; ++i) {
         const float value = values[random() % std::size(values)];
-        const std::string name = random() % 3 == 0 ? "" : "N" + std::to_string(i);
-        table.AddConstant(name, value);
+        // Every third name is empty, which a lookup passes over.
+        table.AddConstant(random() % 3 == 0 ? std::string() : std::to_string(i), value);
     }
     for (const float value : values) {
         std::string walked;

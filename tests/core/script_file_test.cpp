@@ -194,14 +194,29 @@ TEST(ScriptFileOpenDeathTest, ReadOnlyScriptOpensAndUnreadableOneIsRefused) {
         ::testing::ExitedWithCode(0), "\\[opened\\] \\[File access denied\\]");
 }
 
+// Opens path with every descriptor taken and prints the error. The soft limit alone is
+// lowered, so that it can be raised again before the error is looked at: the sanitizers need
+// descriptors of their own to inspect it.
+void openWithNoFreeDescriptor(const std::string& path) {
+    rlimit usual{};
+    ::getrlimit(RLIMIT_NOFILE, &usual);
+    rlimit none = usual;
+    none.rlim_cur = 0;
+    ::setrlimit(RLIMIT_NOFILE, &none);
+    try {
+        ScriptFile file(path);
+    } catch (const Error& error) {
+        ::setrlimit(RLIMIT_NOFILE, &usual);
+        std::fputs(error.what(), stderr);
+    }
+}
+
 TEST(ScriptFileOpenDeathTest, NoFreeDescriptorIsTooManyOpenFiles) {
     TempDir dir;
     const std::string path = dir.write("script.ibi", "12345678");
     EXPECT_EXIT(
         {
-            rlimit none{};
-            ::setrlimit(RLIMIT_NOFILE, &none);
-            std::fputs(openResult(path).c_str(), stderr);
+            openWithNoFreeDescriptor(path);
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "Too many open files");
