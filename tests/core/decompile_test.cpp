@@ -1,6 +1,5 @@
 // The decoding driver: header lines, the report of unknown statement codes, and what a file cut
-// short or missing leaves behind. Only codes the format never assigns are used here, so these
-// cases hold whatever statements the handlers decode.
+// short or missing leaves behind. The reports use only codes the format never assigns.
 
 #include "decoder/decompile.h"
 
@@ -178,6 +177,26 @@ TEST(Decompile, FileEndingInsideTheHeaderKeepsTheHeaderLinesAndFails) {
         EXPECT_EQ(decoded.count, 3u) << size;
         EXPECT_EQ(decoded.text, headerText("s.ibi")) << size;
     }
+}
+
+TEST(Decompile, BlockCutShortAddsNothingAndTheNextDecodeStartsAtDepthZero) {
+    TempDir dir;
+    // A task block opened and never closed, then a wait cut off inside its float.
+    const std::string opened =
+        ScriptBuilder().block(41).string("a").block(23).floatMember(2).bytes();
+    const std::string cut = dir.write("cut.ibi", opened.substr(0, opened.size() - 2));
+    const std::string wait =
+        dir.write("wait.ibi", ScriptBuilder().block(23).floatMember(2).bytes());
+    StringSink sink;
+    OutputLines lines(sink);
+    const Decoded first = decodeFile(cut, sink, lines);
+    EXPECT_EQ(first.error, kReadBeyondEnd);
+    EXPECT_EQ(first.text, headerText(cut) + "\r\ntask ( \"a\" )\r\n{\r\n");
+
+    // The block left open does not indent the next script.
+    const Decoded second = decodeFile(wait, sink, lines);
+    EXPECT_EQ(second.error, "");
+    EXPECT_EQ(second.text, headerText(wait) + "wait ( 2.000 );\r\n");
 }
 
 TEST(Decompile, DecodeFileClearsTheLinesFirstAndLeavesThemEmptyWhenTheFileIsMissing) {
