@@ -56,12 +56,14 @@ protected:
         for (int i = 0; i < 40; ++i) {
             ScriptBuilder script;
             for (int j = 0; j <= i % 7; ++j) script.block(static_cast<std::uint8_t>(20 + (i + j) % 30));
-            script.floatMember(static_cast<float>(i)).string("s" + std::to_string(i));
+            const std::string number = std::to_string(i);
+            script.floatMember(static_cast<float>(i)).string(std::string("s").append(number));
             std::string bytes = script.bytes();
             if (i % 9 == 0) bytes.resize(5);  // ends inside the file header
-            write("d" + std::to_string(i % 4) + "/sub" + std::to_string(i % 3) + "/s" +
-                      std::to_string(i) + (i % 2 ? ".ibi" : ".IBI"),
-                  bytes);
+            std::string name = "d";
+            name.append(std::to_string(i % 4)).append("/sub").append(std::to_string(i % 3));
+            name.append("/s").append(number).append(i % 2 ? ".ibi" : ".IBI");
+            write(name, bytes);
         }
         write("notes.txt", "not a script\r\n");
         write("d1/readme.md", "neither");
