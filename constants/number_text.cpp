@@ -1,6 +1,7 @@
 #include "constants/number_text.h"
 
 #include <bit>
+#include <charconv>
 #include <cstdint>
 
 namespace korvel {
@@ -38,24 +39,32 @@ bool atLeastTwoTo120(const FloatParts& parts) {
     return parts.mantissa != 0 && topBit + parts.exponent >= kExponentFormBits;
 }
 
-void appendDecimal(u128 n, std::string& out) {
-    char digits[40];
-    int length = 0;
+// Writes the decimal digits of n ending just before end, and returns where they begin. Digits
+// go back to front into a small buffer so that the text is appended in one piece.
+char* putDecimal(std::uint64_t n, char* end) {
     do {
-        digits[length++] = static_cast<char>('0' + static_cast<int>(n % 10));
+        *--end = static_cast<char>('0' + n % 10);
         n /= 10;
     } while (n != 0);
-    while (length > 0) out.push_back(digits[--length]);
+    return end;
 }
 
-void appendDecimal(std::uint64_t n, std::string& out) {
-    char digits[20];
-    int length = 0;
-    do {
-        digits[length++] = static_cast<char>('0' + n % 10);
+char* putDecimal(u128 n, char* end) {
+    // 128-bit division is a library call: only the digits above 64 bits take it.
+    while (n > UINT64_MAX) {
+        *--end = static_cast<char>('0' + static_cast<int>(n % 10));
         n /= 10;
-    } while (n != 0);
-    while (length > 0) out.push_back(digits[--length]);
+    }
+    return putDecimal(static_cast<std::uint64_t>(n), end);
+}
+
+// A sign, when negative, and the digits of magnitude.
+void appendSignedDecimal(bool negative, u128 magnitude, std::string& out) {
+    char text[48];
+    char* const end = text + sizeof text;
+    char* begin = putDecimal(magnitude, end);
+    if (negative) *--begin = '-';
+    out.append(begin, end);
 }
 
 // The ten-character form " 1.3E+0036": sign place, two significant digits rounded half away
@@ -111,33 +120,46 @@ u128 roundedMagnitude(const FloatParts& parts, std::uint32_t factor) {
     return (scaled + (static_cast<u128>(1) << (shift - 1))) >> shift;
 }
 
+// The same for a value below 2^24 (a negative exponent) and factor at most 1000, in 64 bits:
+// the scaled mantissa is below 2^34, so adding the half below the cut cannot overflow.
+std::uint64_t roundedFraction(const FloatParts& parts, std::uint32_t factor) {
+    const std::uint64_t scaled = static_cast<std::uint64_t>(parts.mantissa) * factor;
+    const int shift = -parts.exponent;
+    if (shift >= 63) return 0;  // scaled is below 2^34, so the value is below a half
+    return (scaled + (std::uint64_t{1} << (shift - 1))) >> shift;
+}
+
 }  // namespace
 
 void appendWholeText(float value, std::string& out) {
     const FloatParts parts = split(value);
     if (appendSpecial(parts, out)) return;
-    if (parts.negative) out.push_back('-');
-    appendDecimal(roundedMagnitude(parts, 1), out);
+    appendSignedDecimal(parts.negative, roundedMagnitude(parts, 1), out);
 }
 
 void appendThreeDecimalText(float value, std::string& out) {
     const FloatParts parts = split(value);
     if (appendSpecial(parts, out)) return;
-    if (parts.negative) out.push_back('-');
     if (parts.exponent >= 0) {
         // A whole number: the decimals are all 0, and the magnitude times 1000 might not fit.
-        appendDecimal(static_cast<u128>(parts.mantissa) << parts.exponent, out);
+        appendSignedDecimal(parts.negative, static_cast<u128>(parts.mantissa) << parts.exponent,
+                            out);
         out.append(".000");
         return;
     }
-    // Below 2^24 here, so the value in thousandths fits 64 bits.
-    const auto thousandths = static_cast<std::uint64_t>(roundedMagnitude(parts, 1000));
-    appendDecimal(thousandths / 1000, out);
-    const auto decimals = static_cast<unsigned>(thousandths % 1000);
-    out.push_back('.');
-    out.push_back(static_cast<char>('0' + decimals / 100));
-    out.push_back(static_cast<char>('0' + decimals / 10 % 10));
-    out.push_back(static_cast<char>('0' + decimals % 10));
+    // Below 2^24 here, so the value in thousandths is below 2^34, and the whole part below 2^24.
+    const std::uint64_t thousandths = roundedFraction(parts, 1000);
+    const auto whole = static_cast<std::uint32_t>(thousandths / 1000);
+    const auto decimals = static_cast<std::uint32_t>(thousandths % 1000);
+    char text[16];
+    char* next = text;
+    if (parts.negative) *next++ = '-';
+    next = std::to_chars(next, text + sizeof text, whole).ptr;  // locale-free, digits only
+    next[0] = '.';
+    next[1] = static_cast<char>('0' + decimals / 100);
+    next[2] = static_cast<char>('0' + decimals / 10 % 10);
+    next[3] = static_cast<char>('0' + decimals % 10);
+    out.append(text, next + 4);
 }
 
 std::string wholeText(float value) {

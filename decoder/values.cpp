@@ -8,9 +8,16 @@ namespace korvel {
 namespace {
 
 // The rest of a member's type word and its size word.
-constexpr std::size_t kRestOfHeader = 7;
+constexpr int kRestOfHeader = 7;
 // The rest of a composite member: type word rest, size word and 4 data bytes nobody uses.
 constexpr std::size_t kRestOfComposite = 11;
+
+// Skips a few bytes with the inline byte read: cheaper than a call for the short runs of
+// unused bytes that every member has.
+template <int N>
+void skipBytes(ScriptFile& file) {
+    for (int i = 0; i < N; ++i) file.readByte();
+}
 
 // A sub-member's kind is fixed by its place in the composite, so its type byte is not looked at.
 void discardTypeByte(ScriptFile& file) { file.readByte(); }
@@ -19,10 +26,15 @@ void discardTypeByte(ScriptFile& file) { file.readByte(); }
 // characters plus a terminator, which is read but not examined. L of 0 or 1 means no characters,
 // and still one terminator byte.
 void appendText(ScriptFile& file, std::string& out) {
-    file.skip(3);
+    skipBytes<3>(file);
     const std::uint8_t length = file.readByte();
-    file.skip(3);
-    for (int i = 1; i < length; ++i) out.push_back(static_cast<char>(file.readByte()));
+    skipBytes<3>(file);
+    if (length >= 2) {
+        const std::size_t start = out.size();
+        out.resize(start + length - 1);
+        char* const chars = out.data() + start;
+        for (int i = 0; i < length - 1; ++i) chars[i] = static_cast<char>(file.readByte());
+    }
     file.readByte();
 }
 
@@ -73,7 +85,7 @@ int readValueOfType(std::uint8_t type, ScriptFile& file, const ConstantsTable& c
 }  // namespace
 
 float ReadFloat(ScriptFile& file) {
-    file.skip(kRestOfHeader);
+    skipBytes<kRestOfHeader>(file);
     std::uint32_t bits = file.readByte();
     bits |= static_cast<std::uint32_t>(file.readByte()) << 8;
     bits |= static_cast<std::uint32_t>(file.readByte()) << 16;
