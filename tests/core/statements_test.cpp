@@ -125,8 +125,7 @@ TEST_F(StatementsTest, OneLineStatements) {
         {"unknown code after a statement goes on its line",
          script().block(23).floatMember(1).byte(24).byte(0).block(31).byte(200).bytes(),
          {"wait ( 1.000 ); *** UNKNOWN COMMAND OR ERROR: 24  0",
-          "flush (   ); *** UNKNOWN "
-          "COMMAND OR ERROR: 200"}},
+          "flush (   ); *** UNKNOWN COMMAND OR ERROR: 200"}},
     });
 }
 
