@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
 
@@ -48,9 +49,12 @@ std::optional<std::string> FileDialog::Execute(const QString& fileName) {
 }
 
 void FileDialog::accept() {
-    // As in the classic dialogs, "*.txt" typed as a name shows the matching files.
+    // As in the classic dialogs, "*.txt" typed as a name shows the matching files, unless a
+    // file of that very name exists (this file system allows "*" and "?" in names).
     const auto* name = findChild<QLineEdit*>("fileNameEdit");
-    if (name && isWildcard(name->text())) {
+    const QStringList chosen = selectedFiles();
+    const bool names = !chosen.isEmpty() && QFileInfo::exists(chosen.first());
+    if (name && isWildcard(name->text()) && !names) {
         applyPatterns(name->text().split(u';', Qt::SkipEmptyParts));
         return;
     }
