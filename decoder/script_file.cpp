@@ -69,12 +69,24 @@ void ScriptFile::close() {
     next_ = end_ = nullptr;
 }
 
-void ScriptFile::skip(std::size_t n) {
+void ScriptFile::skipAcrossChunks(std::size_t n) {
     while (n > 0) {
         if (next_ == end_ && !fill()) throwAtEnd();
         const std::size_t here = static_cast<std::size_t>(end_ - next_);
         const std::size_t step = n < here ? n : here;
         next_ += step;
+        n -= step;
+    }
+}
+
+void ScriptFile::readAcrossChunks(std::uint8_t* dest, std::size_t n) {
+    while (n > 0) {
+        if (next_ == end_ && !fill()) throwAtEnd();
+        const std::size_t here = static_cast<std::size_t>(end_ - next_);
+        const std::size_t step = n < here ? n : here;
+        std::memcpy(dest, next_, step);
+        next_ += step;
+        dest += step;
         n -= step;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,7 +38,24 @@ public:
     bool atEnd() { return next_ == end_ && !fill(); }
 
     // Reads n bytes and discards them; throws "Read beyond end of file" when fewer are left.
-    void skip(std::size_t n);
+    void skip(std::size_t n) {
+        if (static_cast<std::size_t>(end_ - next_) >= n) {
+            next_ += n;
+            return;
+        }
+        skipAcrossChunks(n);
+    }
+
+    // Reads n bytes into dest, as n reads of one byte would; throws "Read beyond end of file"
+    // when fewer are left.
+    void read(std::uint8_t* dest, std::size_t n) {
+        if (static_cast<std::size_t>(end_ - next_) >= n) {
+            std::memcpy(dest, next_, n);
+            next_ += n;
+            return;
+        }
+        readAcrossChunks(dest, n);
+    }
 
     // Releases the file. Reading afterwards behaves as at the end of the file.
     void close();
@@ -46,6 +64,9 @@ private:
     ScriptFile() = default;
     // Reads the next chunk into the buffer; false when the file has no more bytes.
     bool fill();
+    // The slow paths of skip and read, when the bytes run past the buffered chunk.
+    void skipAcrossChunks(std::size_t n);
+    void readAcrossChunks(std::uint8_t* dest, std::size_t n);
     [[noreturn]] void throwAtEnd() const;
 
     int fd_ = -1;

@@ -8,16 +8,9 @@ namespace korvel {
 namespace {
 
 // The rest of a member's type word and its size word.
-constexpr int kRestOfHeader = 7;
+constexpr std::size_t kRestOfHeader = 7;
 // The rest of a composite member: type word rest, size word and 4 data bytes nobody uses.
 constexpr std::size_t kRestOfComposite = 11;
-
-// Skips a few bytes with the inline byte read: cheaper than a call for the short runs of
-// unused bytes that every member has.
-template <int N>
-void skipBytes(ScriptFile& file) {
-    for (int i = 0; i < N; ++i) file.readByte();
-}
 
 // A sub-member's kind is fixed by its place in the composite, so its type byte is not looked at.
 void discardTypeByte(ScriptFile& file) { file.readByte(); }
@@ -26,14 +19,13 @@ void discardTypeByte(ScriptFile& file) { file.readByte(); }
 // characters plus a terminator, which is read but not examined. L of 0 or 1 means no characters,
 // and still one terminator byte.
 void appendText(ScriptFile& file, std::string& out) {
-    skipBytes<3>(file);
+    file.skip(3);
     const std::uint8_t length = file.readByte();
-    skipBytes<3>(file);
+    file.skip(3);
     if (length >= 2) {
         const std::size_t start = out.size();
         out.resize(start + length - 1);
-        char* const chars = out.data() + start;
-        for (int i = 0; i < length - 1; ++i) chars[i] = static_cast<char>(file.readByte());
+        file.read(reinterpret_cast<std::uint8_t*>(out.data() + start), length - 1u);
     }
     file.readByte();
 }
@@ -85,11 +77,13 @@ int readValueOfType(std::uint8_t type, ScriptFile& file, const ConstantsTable& c
 }  // namespace
 
 float ReadFloat(ScriptFile& file) {
-    skipBytes<kRestOfHeader>(file);
-    std::uint32_t bits = file.readByte();
-    bits |= static_cast<std::uint32_t>(file.readByte()) << 8;
-    bits |= static_cast<std::uint32_t>(file.readByte()) << 16;
-    bits |= static_cast<std::uint32_t>(file.readByte()) << 24;
+    file.skip(kRestOfHeader);
+    std::uint8_t data[4];
+    file.read(data, sizeof data);
+    // Least significant byte first, whatever the byte order of this machine.
+    const std::uint32_t bits = data[0] | static_cast<std::uint32_t>(data[1]) << 8 |
+                               static_cast<std::uint32_t>(data[2]) << 16 |
+                               static_cast<std::uint32_t>(data[3]) << 24;
     return std::bit_cast<float>(bits);
 }
 
