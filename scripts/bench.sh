@@ -37,7 +37,7 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 targets=(korvel-decode korvel-bench-gen korvel-bench-count korvel_micro_bench)
 have_desktop=0
 if grep -q '^korvel_desktop_bench:' <(ninja -C "$build_dir" -t targets all 2>/dev/null); then
-  targets+=(korvel korvel_desktop_bench)
+  targets+=(korvel_desktop_bench)
   have_desktop=1
 fi
 ninja -C "$build_dir" "${targets[@]}" >/dev/null
@@ -132,7 +132,7 @@ generate "$data/deep-$((depth / 2)).ibi" deep "$((depth / 2))" "$seed"
 generate "$data/tree-${tree_count}" tree "$tree_count" "$seed"
 
 say ""
-say "Korvel benchmarks: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $cores cores"
+say "Korvel benchmarks: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $cores cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
 say "  fastest of $repeats runs; MB = 10^6 bytes; korvel-decode is timed as a whole process"
 
 # --- korvel-decode on the realistic script ----------------------------------------------------
@@ -240,7 +240,7 @@ if ((have_desktop)); then
   say "Desktop program (offscreen platform)"
   desktop_out=$work/desktop.txt
   QT_QPA_PLATFORM=offscreen "$bin/korvel_desktop_bench" --lines "$desktop_lines" \
-    --work "$work" --program "$bin/korvel" --repeats "$repeats" >"$desktop_out" 2>>"$err_log"
+    --work "$work" --repeats "$repeats" >"$desktop_out" 2>>"$err_log"
   # Lines of "key value" from the desktop benchmark.
   value() { awk -v key="$1" '$1 == key { print $2 }' "$desktop_out"; }
   say "  script of $(value lines) lines, $(calc "$(value text_bytes) / 1048576") MiB of text"

@@ -1,0 +1,294 @@
+// korvel_desktop_bench: the desktop program's two timings, in whatever Qt platform is set
+// (scripts/bench.sh uses the offscreen one). Prints lines of "key value":
+//
+//   open_s         File > Open of a script that decodes to about --lines lines: from the moment
+//                  the open dialog answers with the file until the text is in the editor and
+//                  the editor has been laid out and painted
+//   editor_load_s  the editor's own bulk load of the same bytes, painted the same way
+//   startup_ms     a new process, started with a small script as its argument, from its start
+//                  until the main window has been shown and painted for the first time
+//
+// For the start-up figure the benchmark starts itself again with --startup-child: that process
+// does what the program's main() does and reports when the first paint of the editor is done.
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/counting_sink.h"
+#include "bench/script_generator.h"
+#include "constants/constants_table.h"
+#include "decoder/decompile.h"
+#include "shell/error_box.h"
+#include "shell/file_dialogs.h"
+#include "shell/korvel_application.h"
+#include "shell/source_memo.h"
+#include "shell/tform1.h"
+#include "shell/tform2.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace korvel;
+using namespace korvel::shell;
+
+constexpr std::uint64_t kSeed = 1;
+
+// CLOCK_MONOTONIC is one clock for the whole system, so a parent's reading and its child's
+// can be subtracted.
+std::int64_t nowNs() {
+    timespec time{};
+    clock_gettime(CLOCK_MONOTONIC, &time);
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+double seconds(std::int64_t ns) { return static_cast<double>(ns) / 1e9; }
+
+void writeFile(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) throw std::runtime_error("cannot write " + path);
+}
+
+std::string realisticScript(std::uint64_t size,
+                            const std::vector<bench::NamedConstant>& constants) {
+    std::string script;
+    bench::generateRealistic(size, kSeed, constants,
+                             [&script](std::string_view bytes) { script.append(bytes); });
+    return script;
+}
+
+// Decodes script in memory and returns how many lines and bytes of text it gives.
+std::pair<std::size_t, std::uint64_t> decodedSize(const std::string& script,
+                                                  const std::string& path,
+                                                  const ConstantsTable& constants) {
+    bench::CountingSink sink;
+    OutputLines lines(sink);
+    ScriptFile file = ScriptFile::fromMemory(script);
+    DecompileScript(file, path, lines, constants);
+    lines.finish();
+    return {lines.count(), sink.bytes()};
+}
+
+// Lets the window lay out and paint whatever changed, as the event loop would next.
+void settle() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+struct Options {
+    std::size_t lines = 1000000;
+    std::string work = "/tmp";
+    int repeats = 3;
+};
+
+Options parseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i];
+        const std::string value = argv[i + 1];
+        if (key == "--lines")
+            options.lines = std::stoul(value);
+        else if (key == "--work")
+            options.work = std::filesystem::absolute(value).string();  // the dialog answers so
+        else if (key == "--repeats")
+            options.repeats = std::max(1, std::stoi(value));
+    }
+    return options;
+}
+
+// File > Open through the menu, with the dialog answered by path as soon as it is up. Returns
+// the time from that answer until the editor shows the text.
+std::int64_t timeOpen(TForm1& form, const std::string& path) {
+    std::int64_t answered = 0;
+    QTimer::singleShot(0, &form, [&form, &path, &answered] {
+        // The user types the path into the file-name box and confirms.
+        FileDialog* dialog = form.OpenDialog1;
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+            name->setText(QString::fromStdString(path));
+        answered = nowNs();
+        dialog->accept();
+    });
+    form.Open2->trigger();
+    settle();
+    return nowNs() - answered;
+}
+
+// The editor's own load of text, the way the program fills it (no undo recorded), painted.
+std::int64_t timeEditorLoad(SourceMemo& memo, std::string_view text) {
+    const std::int64_t start = nowNs();
+    {
+        SourceMemo::FreshText fresh(memo);
+        memo.setBytes(text);
+    }
+    settle();
+    return nowNs() - start;
+}
+
+void emptyEditor(TForm1& form) {
+    {
+        SourceMemo::FreshText fresh(*form.sourcememo);
+        form.sourcememo->clearBytes();
+    }
+    settle();
+}
+
+// Starts this program again as a start-up child and returns what it reports, in ms.
+double timeStartup(const std::string& script) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    std::string self = "/proc/self/exe";
+    std::string flag = "--startup-child";
+    std::string scriptArgument = script;
+    std::string start = std::to_string(nowNs());
+    char* argv[] = {self.data(), flag.data(), scriptArgument.data(), start.data(), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0) throw std::runtime_error("cannot start the start-up child");
+    std::string reply;
+    char buffer[256];
+    ssize_t got;
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        reply.append(buffer, static_cast<std::size_t>(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || reply.empty())
+        throw std::runtime_error("the start-up child failed");
+    return std::stod(reply);
+}
+
+// Notes the end of the first paint of the editor, then ends the program.
+class FirstPaint : public QObject {
+  public:
+    FirstPaint(QWidget* watched, std::int64_t started) : watched_(watched), started_(started) {}
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (object == watched_ && event->type() == QEvent::Paint && !seen_) {
+            seen_ = true;
+            // Queued, so that the paint itself is done when the time is taken.
+            QTimer::singleShot(0, [this] {
+                std::printf("%.3f\n", static_cast<double>(nowNs() - started_) / 1e6);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+
+  private:
+    QWidget* watched_;
+    std::int64_t started_;
+    bool seen_ = false;
+};
+
+// What main() of the program does, timed from the parent's clock reading before the start.
+int startupChild(int argc, char** argv) {
+    const std::int64_t started = std::stoll(argv[3]);
+    Startup startup;
+    startup.path = std::string(argv[2]);
+    KorvelApplication application(argc, argv);
+    QCoreApplication::setApplicationName(
+        QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()));
+    const auto mainWindow = std::make_unique<TForm1>(startup);
+    Form1 = mainWindow.get();
+    const auto aboutWindow = std::make_unique<TForm2>();
+    Form2 = aboutWindow.get();
+    FirstPaint watcher(Form1->sourcememo->viewport(), started);
+    Form1->sourcememo->viewport()->installEventFilter(&watcher);
+    Form1->showMaximized();
+    application.exec();
+    Form2 = nullptr;
+    Form1 = nullptr;
+    return 0;
+}
+
+int run(int argc, char** argv) {
+    const Options options = parseOptions(argc, argv);
+    const std::vector<bench::NamedConstant> table = bench::makeConstants(kSeed);
+    const std::string constantsPath = options.work + "/desktop-constants.ini";
+    writeFile(constantsPath, bench::constantsFileText(table));
+    ConstantsTable constants;
+    constants.LoadConstantsFrom(constantsPath);
+
+    // A script of about the asked number of lines, sized from a sample's lines per byte.
+    const std::string sample = realisticScript(1 << 20, table);
+    const std::string scriptPath = options.work + "/desktop-lines.ibi";
+    const double bytesPerLine =
+        static_cast<double>(sample.size()) /
+        static_cast<double>(decodedSize(sample, scriptPath, constants).first);
+    const std::string script = realisticScript(
+        static_cast<std::uint64_t>(bytesPerLine * static_cast<double>(options.lines)), table);
+    const auto [lineCount, textBytes] = decodedSize(script, scriptPath, constants);
+    writeFile(scriptPath, script);
+    const std::string smallPath = options.work + "/desktop-small.ibi";
+    writeFile(smallPath, realisticScript(4 << 10, table));
+
+    KorvelApplication application(argc, argv);
+    Startup startup;
+    startup.constantsPath = constantsPath;
+    TForm1 form(startup);
+    Form1 = &form;
+    form.showMaximized();
+    settle();
+
+    std::int64_t open = std::numeric_limits<std::int64_t>::max();
+    std::int64_t load = open;
+    std::string text;
+    for (int i = 0; i < options.repeats; ++i) {
+        emptyEditor(form);
+        open = std::min(open, timeOpen(form, scriptPath));
+        if (form.sourcememo->bytes().size() != textBytes)
+            throw std::runtime_error("File > Open did not put the decoded text in the editor");
+        if (text.empty()) text.assign(form.sourcememo->bytes());
+        emptyEditor(form);
+        load = std::min(load, timeEditorLoad(*form.sourcememo, text));
+    }
+    Form1 = nullptr;
+
+    double startupMs = std::numeric_limits<double>::max();
+    for (int i = 0; i < options.repeats; ++i)
+        startupMs = std::min(startupMs, timeStartup(smallPath));
+
+    std::printf("lines %zu\ntext_bytes %llu\nopen_s %.6f\neditor_load_s %.6f\nstartup_ms %.3f\n",
+                lineCount, static_cast<unsigned long long>(textBytes), seconds(open), seconds(load),
+                startupMs);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        if (argc == 4 && std::string_view(argv[1]) == "--startup-child")
+            return startupChild(argc, argv);
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "korvel_desktop_bench: %s\n", error.what());
+        return 1;
+    }
+}
