@@ -43,7 +43,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
         addLabel("Label2", 24, 40, kWindowFontPixels, "Decompiler for Cueline compiled scripts.");
     Label3 = addLabel("Label3", 40, 88, kAuthorPixels, "For Cueline, by the Korvel developers");
     Label4 = addLabel("Label4", 56, 112, kCreditPixels,
-                      "Concept, design and programming: Korvel developers");
+                      "Concept, design, programming: Korvel developers");
     Label6 = addLabel("Label6", 56, 136, kCreditPixels, "Special thanx to");
     Label5 = addLabel("Label5", 80, 152, kCreditPixels, "The people behind the Cueline tool");
     Label13 =
