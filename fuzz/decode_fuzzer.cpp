@@ -1,14 +1,19 @@
 // Fuzz target: arbitrary bytes decoded as a compiled script.
 //
-// Each input is decoded three times: from memory with no constants, from memory with a small
-// table of constants, and through the file reader (open, fstat, buffered reads) with no
-// constants. Besides the sanitizers' own checks, the target aborts when
+// Each input is decoded four times: from memory with no constants, from memory with a small
+// table of constants, and with no constants through the file reader (open, fstat, buffered
+// reads) and through a descriptor that delivers the bytes a few at a time. Besides the sanitizers'
+// own checks, the target aborts when
 //  - a decode fails with any message other than "Read beyond end of file" (the only error an
 //    in-memory or regular file can give), or with an exception that is not the program's error;
-//  - the file reader's output differs from the in-memory reader's in any byte;
+//  - either descriptor reader's output differs from the in-memory reader's in any byte;
 //  - the constants change anything but text: the line count, the number of unknown codes and
 //    the error must be the same with and without them;
 //  - the header lines are missing, or a short file does not end in the read error.
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +72,39 @@ Outcome decodeThroughFile(std::string_view bytes) {
     korvel::ScriptFile file(script.path());
     Outcome outcome = decode(file, noConstants);
     file.close();
+    return outcome;
+}
+
+// At most this many packets, so that they all fit the socket's buffer before the read begins.
+constexpr int kMaxPieces = 128;
+
+// Decodes through a socket that hands the script over in small packets, one packet per read,
+// so that the reader's buffered chunks end at many places inside blocks and members. The packet
+// sizes (1 to 48 bytes) follow from the input's length; the last packet takes what is left.
+Outcome decodeInPieces(std::string_view bytes) {
+    static const ConstantsTable noConstants;
+    int sockets[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) {
+        std::perror("socketpair");
+        std::abort();
+    }
+    ::fcntl(sockets[0], F_SETFL, O_NONBLOCK);  // a full buffer must fail here, not hang
+    std::uint32_t state = static_cast<std::uint32_t>(bytes.size()) * 2654435761u + 1;
+    std::size_t at = 0;
+    for (int piece = 1; at < bytes.size(); ++piece) {
+        state = state * 1103515245u + 12345u;
+        std::size_t size = piece < kMaxPieces ? 1 + (state >> 16) % 48 : bytes.size() - at;
+        if (size > bytes.size() - at) size = bytes.size() - at;
+        if (::write(sockets[0], bytes.data() + at, size) != static_cast<ssize_t>(size)) {
+            std::perror("write to the packet socket");
+            std::abort();
+        }
+        at += size;
+    }
+    ::close(sockets[0]);  // the reader then meets the end of the file after the last packet
+    korvel::ScriptFile file = korvel::ScriptFile::fromDescriptor(sockets[1]);
+    Outcome outcome = decode(file, noConstants);
+    ::close(sockets[1]);
     return outcome;
 }
 
@@ -130,6 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fromFile.text != plain.text || fromFile.error != plain.error ||
         fromFile.unknownCodes != plain.unknownCodes) {
         fail("the file reader and the memory reader disagree", size, fromFile);
+    }
+    const Outcome inPieces = decodeInPieces(bytes);
+    if (inPieces.text != plain.text || inPieces.error != plain.error ||
+        inPieces.unknownCodes != plain.unknownCodes) {
+        fail("reading in small pieces and reading from memory disagree", size, inPieces);
     }
     return 0;
 }

@@ -53,6 +53,8 @@ for target in "${targets[@]}"; do
   pids+=($!)
 done
 
+# What a sanitizer or libFuzzer prints when it finds something, in case an exit status hides it.
+findings='ERROR: (Address|Leak|Undefined)Sanitizer|runtime error:|^==[0-9]+== ?ERROR'
 failed=0
 printf '\n%-12s %14s %10s %10s %8s  %s\n' target executions coverage features corpus result
 for i in "${!targets[@]}"; do
@@ -67,7 +69,7 @@ for i in "${!targets[@]}"; do
   features=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
   corpus=$(sed -n 's/.* corp: \([0-9]*\).*/\1/p' <<<"$last")
   result=ok
-  if ((status != 0)) || grep -qE 'ERROR: (Address|Leak|Undefined)Sanitizer|runtime error:|^==[0-9]+== ?ERROR' "$log"; then
+  if ((status != 0)) || grep -qE "$findings" "$log"; then
     result="FAILED (exit $status)"
     failed=1
   fi
@@ -75,7 +77,7 @@ for i in "${!targets[@]}"; do
     "${features:-?}" "${corpus:-?}" "$result"
   if [[ "$result" != ok ]]; then
     cp "$log" "$build_dir/fuzz-artifacts/$target/last-run.log"
-    echo "---- $target: end of its log (whole log in $build_dir/fuzz-artifacts/$target/last-run.log)"
+    echo "---- $target: end of its log, kept whole in $build_dir/fuzz-artifacts/$target/"
     tail -n 40 "$log"
     echo "----"
   fi
