@@ -209,6 +209,8 @@ class FirstPaint : public QObject {
 // What main() of the program does, timed from the parent's clock reading before the start.
 int startupChild(int argc, char** argv) {
     const std::int64_t started = std::stoll(argv[3]);
+    // A modal error box would wait for a click that never comes; end instead of hanging.
+    alarm(60);
     Startup startup;
     startup.path = std::string(argv[2]);
     KorvelApplication application(argc, argv);
@@ -229,6 +231,7 @@ int startupChild(int argc, char** argv) {
 
 int run(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
+    alarm(600);  // as in the child: never hang on a dialog or box that nobody answers
     const std::vector<bench::NamedConstant> table = bench::makeConstants(kSeed);
     const std::string constantsPath = options.work + "/desktop-constants.ini";
     writeFile(constantsPath, bench::constantsFileText(table));
