@@ -1,8 +1,8 @@
 #include "constants/number_text.h"
 
 #include <bit>
-#include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace korvel {
 namespace {
@@ -41,11 +41,24 @@ bool atLeastTwoTo120(const FloatParts& parts) {
 
 // Writes the decimal digits of n ending just before end, and returns where they begin. Digits
 // go back to front into a small buffer so that the text is appended in one piece.
-char* putDecimal(std::uint64_t n, char* end) {
-    do {
-        *--end = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
+// "00" to "99": two digits per division halves the divisions.
+constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546"
+    "4748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293"
+    "949596979899";
+
+inline char* putDecimal(std::uint64_t n, char* end) {
+    while (n >= 100) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    if (n >= 10) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * n, 2);
+        return end;
+    }
+    *--end = static_cast<char>('0' + n);
     return end;
 }
 
@@ -64,7 +77,7 @@ void appendSignedDecimal(bool negative, u128 magnitude, std::string& out) {
     char* const end = text + sizeof text;
     char* begin = putDecimal(magnitude, end);
     if (negative) *--begin = '-';
-    out.append(begin, end);
+    out.append(begin, static_cast<std::size_t>(end - begin));  // the pointer-pair overload is slow
 }
 
 // The ten-character form " 1.3E+0036": sign place, two significant digits rounded half away
@@ -120,46 +133,79 @@ u128 roundedMagnitude(const FloatParts& parts, std::uint32_t factor) {
     return (scaled + (static_cast<u128>(1) << (shift - 1))) >> shift;
 }
 
-// The same for a value below 2^24 (a negative exponent) and factor at most 1000, in 64 bits:
-// the scaled mantissa is below 2^34, so adding the half below the cut cannot overflow.
-std::uint64_t roundedFraction(const FloatParts& parts, std::uint32_t factor) {
-    const std::uint64_t scaled = static_cast<std::uint64_t>(parts.mantissa) * factor;
-    const int shift = -parts.exponent;
-    if (shift >= 63) return 0;  // scaled is below 2^34, so the value is below a half
-    return (scaled + (std::uint64_t{1} << (shift - 1))) >> shift;
+// The three-decimal form of a finite value below 2^23, given by its float bits: the common case,
+// kept to straight-line integer work. The value in thousandths is below 2^34.
+inline void appendSmallThreeDecimal(std::uint32_t bits, std::uint32_t biased, std::string& out) {
+    const std::uint64_t fraction = bits & 0x7FFFFF;
+    const std::uint64_t mantissa = biased != 0 ? (fraction | 0x800000) : fraction;
+    const unsigned shift = biased != 0 ? 150 - biased : 149;  // 1 to 149
+    // Halves away from zero: add half of the last place, then cut. From a shift of 35 on the
+    // value is below half a thousandth.
+    const std::uint64_t thousandths =
+        shift < 35 ? (mantissa * 1000 + (std::uint64_t{1} << (shift - 1))) >> shift : 0;
+    const auto whole = static_cast<std::uint32_t>(thousandths / 1000);
+    const auto decimals = static_cast<std::uint32_t>(thousandths - std::uint64_t{whole} * 1000);
+    // Written back to front: the decimals, the point, the whole part, the sign.
+    char text[16];
+    char* const end = text + sizeof text;
+    end[-3] = static_cast<char>('0' + decimals / 100);
+    std::memcpy(end - 2, kDigitPairs + 2 * (decimals % 100), 2);
+    end[-4] = '.';
+    char* begin = putDecimal(std::uint64_t{whole}, end - 4);
+    if (bits >> 31) *--begin = '-';
+    out.append(begin, static_cast<std::size_t>(end - begin));
 }
 
 }  // namespace
 
 void appendWholeText(float value, std::string& out) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    const std::uint32_t biased = (bits >> 23) & 0xFF;
+    // Below 2^63 the rounded magnitude fits 64 bits: the common case, without 128-bit work.
+    if (biased < 150 + 40) {
+        const std::uint64_t fraction = bits & 0x7FFFFF;
+        const std::uint64_t mantissa = biased != 0 ? (fraction | 0x800000) : fraction;
+        std::uint64_t magnitude;
+        if (biased >= 150) {
+            magnitude = mantissa << (biased - 150);
+        } else {
+            // Halves away from zero; from a shift of 25 on the value is below a half.
+            const unsigned shift = biased != 0 ? 150 - biased : 149;
+            magnitude = shift < 25 ? (mantissa + (std::uint64_t{1} << (shift - 1))) >> shift : 0;
+        }
+        char text[24];
+        char* const end = text + sizeof text;
+        char* begin = putDecimal(magnitude, end);
+        if (bits >> 31) *--begin = '-';
+        out.append(begin, static_cast<std::size_t>(end - begin));
+        return;
+    }
     const FloatParts parts = split(value);
     if (appendSpecial(parts, out)) return;
     appendSignedDecimal(parts.negative, roundedMagnitude(parts, 1), out);
 }
 
 void appendThreeDecimalText(float value, std::string& out) {
-    const FloatParts parts = split(value);
-    if (appendSpecial(parts, out)) return;
-    if (parts.exponent >= 0) {
-        // A whole number: the decimals are all 0, and the magnitude times 1000 might not fit.
-        appendSignedDecimal(parts.negative, static_cast<u128>(parts.mantissa) << parts.exponent,
-                            out);
-        out.append(".000");
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    const std::uint32_t biased = (bits >> 23) & 0xFF;
+    // Most script floats are below 2^23, where the exponent is negative: test for that first.
+    if (biased < 150) return appendSmallThreeDecimal(bits, biased, out);
+    if (biased < 150 + 40) {
+        // A whole number below 2^63: the decimals are all 0.
+        char text[32];
+        char* const end = text + sizeof text;
+        std::memcpy(end - 4, ".000", 4);
+        char* begin = putDecimal((std::uint64_t{bits & 0x7FFFFF} | 0x800000) << (biased - 150),
+                                 end - 4);
+        if (bits >> 31) *--begin = '-';
+        out.append(begin, static_cast<std::size_t>(end - begin));
         return;
     }
-    // Below 2^24 here, so the value in thousandths is below 2^34, and the whole part below 2^24.
-    const std::uint64_t thousandths = roundedFraction(parts, 1000);
-    const auto whole = static_cast<std::uint32_t>(thousandths / 1000);
-    const auto decimals = static_cast<std::uint32_t>(thousandths % 1000);
-    char text[16];
-    char* next = text;
-    if (parts.negative) *next++ = '-';
-    next = std::to_chars(next, text + sizeof text, whole).ptr;  // locale-free, digits only
-    next[0] = '.';
-    next[1] = static_cast<char>('0' + decimals / 100);
-    next[2] = static_cast<char>('0' + decimals / 10 % 10);
-    next[3] = static_cast<char>('0' + decimals % 10);
-    out.append(text, next + 4);
+    const FloatParts parts = split(value);
+    if (appendSpecial(parts, out)) return;
+    // From 2^23 on every float is a whole number: the decimals are all 0.
+    appendSignedDecimal(parts.negative, static_cast<u128>(parts.mantissa) << parts.exponent, out);
+    out.append(".000");
 }
 
 std::string wholeText(float value) {
