@@ -8,73 +8,90 @@
 namespace korvel {
 namespace {
 
-// Starts the header line of a block opening in context.line, after the block header.
-std::string& startHeader(DecodeContext& context, std::string_view text) {
-    context.file.skip(kRestOfBlockHeader);
-    context.line.assign(context.Indent);
-    context.line.append(text);
-    return context.line;
-}
+// A block opening being decoded: its empty line and its header line, built in place. Nothing of
+// it is added unless open() is reached, that is, unless every member has been read.
+class BlockOpening {
+public:
+    // Reads the rest of the block header and starts the header line with text.
+    BlockOpening(DecodeContext& context, std::string_view text)
+        : context_(context), pending_(context.lines) {
+        context.file.skip(kRestOfBlockHeader);
+        pending_.newLine();  // the empty line before every block
+        header_ = &pending_.newLine();
+        header_->append(context.Indent);
+        header_->append(text);
+    }
 
-// Adds the lines of a block opening whose header line is complete in context.line, and opens
-// the block. Called only after every member has been read.
-void openBlock(DecodeContext& context, std::string_view headerEnd) {
-    std::string& line = context.line;
-    line.append(headerEnd);
-    context.lines.add("");
-    context.lines.add(line);
-    line.assign(context.Indent);
-    line.push_back('{');
-    context.lines.add(line);
-    context.Indent.push_back('\t');
-}
+    // The header line, for the members to be appended to.
+    std::string& header() { return *header_; }
+
+    // Ends the header line with headerEnd, adds the opening brace and opens the block.
+    void open(std::string_view headerEnd) {
+        header_->append(headerEnd);
+        std::string& brace = pending_.newLine();
+        brace.append(context_.Indent);
+        brace.push_back('{');
+        pending_.commit();
+        context_.Indent.push_back('\t');
+    }
+
+private:
+    DecodeContext& context_;
+    PendingLines pending_;
+    std::string* header_;
+};
 
 }  // namespace
 
 void TaskStatement(DecodeContext& context) {
-    ReadParameter(context.file, context.constants, startHeader(context, "task ( "));
-    openBlock(context, " )");
+    BlockOpening block(context, "task ( ");
+    ReadParameter(context.file, context.constants, block.header());
+    block.open(" )");
 }
 
 void AffectStatement(DecodeContext& context) {
-    std::string& line = startHeader(context, "affect ( ");
+    BlockOpening block(context, "affect ( ");
+    std::string& line = block.header();
     ReadParameter(context.file, context.constants, line);
     line.append(", ");
     context.file.readByte();  // the second member is always a float, whatever its type byte
     context.constants.appendConstantName(ReadFloat(context.file), line);
-    openBlock(context, " )");
+    block.open(" )");
 }
 
 void IfStatement(DecodeContext& context) {
     // The whole comparison stands between one pair of "$" signs, so the operands are not
     // wrapped again.
-    std::string& line = startHeader(context, "if ( $");
+    BlockOpening block(context, "if ( $");
+    std::string& line = block.header();
     ReadOperand(context.file, context.constants, line);
     line.push_back(' ');
     ReadOperator(context.file, line);
     line.push_back(' ');
     ReadOperand(context.file, context.constants, line);
-    openBlock(context, "$ )");
+    block.open("$ )");
 }
 
 void ElseStatement(DecodeContext& context) {
-    startHeader(context, "else (  )");
-    openBlock(context, "");
+    BlockOpening(context, "else (  )").open("");
 }
 
 void LoopStatement(DecodeContext& context) {
-    ReadParameter(context.file, context.constants, startHeader(context, "loop ( "));
-    openBlock(context, " )");
+    BlockOpening block(context, "loop ( ");
+    ReadParameter(context.file, context.constants, block.header());
+    block.open(" )");
 }
 
 void BlockEndStatement(DecodeContext& context) {
     context.file.skip(kRestOfBlockHeader);
     // A block end at depth zero stays at depth zero and writes its brace at column zero.
     if (!context.Indent.empty()) context.Indent.pop_back();
-    context.line.assign(context.Indent);
-    context.line.push_back('}');
-    context.lines.add(context.line);
-    context.lines.add("");
+    PendingLines pending(context.lines);
+    std::string& brace = pending.newLine();
+    brace.append(context.Indent);
+    brace.push_back('}');
+    pending.newLine();  // an empty line after every block
+    pending.commit();
 }
 
 }  // namespace korvel

@@ -22,9 +22,8 @@ int readMemberCount(ScriptFile& file) {
 // The end of the file at a member boundary ends the list quietly; inside a member it is an
 // error. A member whose type code is not a value gets its separator and nothing else: only its
 // type byte is consumed, and its remaining bytes are taken as further members.
-void readMembers(DecodeContext& context, int remaining, bool separatorDue) {
+void readMembers(DecodeContext& context, int remaining, bool separatorDue, std::string& line) {
     ScriptFile& file = context.file;
-    std::string& line = context.line;
     while (remaining > 0 && !file.atEnd()) {
         if (separatorDue) line.append(", ");
         separatorDue = true;
@@ -38,24 +37,28 @@ void readMembers(DecodeContext& context, int remaining, bool separatorDue) {
 void CameraStatement(DecodeContext& context) {
     ScriptFile& file = context.file;
     const int count = readMemberCount(file);
-    context.line.assign(context.Indent);
-    context.line.append("camera ( ");
+    PendingLines pending(context.lines);
+    std::string& line = pending.newLine();
+    line.append(context.Indent);
+    line.append("camera ( ");
     // The first member is read whatever the count says, and is always a float shown by its
     // constant name.
     file.readByte();
-    context.constants.appendConstantName(ReadFloat(file), context.line);
-    readMembers(context, count - 1, true);
-    context.line.append(" );");
-    context.lines.add(context.line);
+    context.constants.appendConstantName(ReadFloat(file), line);
+    readMembers(context, count - 1, true, line);
+    line.append(" );");
+    pending.commit();
 }
 
 void MoveStatement(DecodeContext& context) {
     const int count = readMemberCount(context.file);
-    context.line.assign(context.Indent);
-    context.line.append("move ( ");
-    readMembers(context, count, false);
-    context.line.append(" );");
-    context.lines.add(context.line);
+    PendingLines pending(context.lines);
+    std::string& line = pending.newLine();
+    line.append(context.Indent);
+    line.append("move ( ");
+    readMembers(context, count, false, line);
+    line.append(" );");
+    pending.commit();
 }
 
 }  // namespace korvel

@@ -16,8 +16,6 @@ struct DecodeContext {
     const ConstantsTable& constants;
     // TAB characters put before every statement line: one per open block.
     std::string Indent;
-    // Scratch space for building a line, kept to reuse its memory from one statement to the next.
-    std::string line;
 };
 
 }  // namespace korvel

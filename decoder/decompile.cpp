@@ -10,14 +10,30 @@ namespace korvel {
 namespace {
 
 constexpr std::size_t kFileHeaderSize = 8;
-constexpr std::string_view kUnknownMarker = " *** UNKNOWN COMMAND OR ERROR: ";
+// The report of an unknown code starts with this marker; every code of the run then follows as
+// a space and the code in decimal, right-aligned in two characters: " *** ...:  5 24 200".
+constexpr std::string_view kUnknownMarker = " *** UNKNOWN COMMAND OR ERROR:";
 
-// The code in decimal, right-aligned in a field of two characters: " 5", "24", "200".
-void appendCodeField(std::uint8_t code, std::string& out) {
-    if (code >= 100) out.push_back(static_cast<char>('0' + code / 100));
-    out.push_back(code >= 10 ? static_cast<char>('0' + code / 10 % 10) : ' ');
-    out.push_back(static_cast<char>('0' + code % 10));
-}
+// " " and the code's two-character field, for every byte value, made once.
+struct CodeFields {
+    char text[256][4];
+    std::uint8_t length[256];
+
+    constexpr CodeFields() : text{}, length{} {
+        for (int code = 0; code < 256; ++code) {
+            char* out = text[code];
+            int n = 0;
+            out[n++] = ' ';
+            if (code >= 100) out[n++] = static_cast<char>('0' + code / 100);
+            out[n++] = code >= 10 ? static_cast<char>('0' + code / 10 % 10) : ' ';
+            out[n++] = static_cast<char>('0' + code % 10);
+            length[code] = static_cast<std::uint8_t>(n);
+        }
+    }
+    std::string_view operator[](std::uint8_t code) const { return {text[code], length[code]}; }
+};
+
+constexpr CodeFields kCodeFields;
 
 }  // namespace
 
@@ -39,7 +55,7 @@ std::size_t DecompileScript(ScriptFile& file, std::string_view shownPath, Output
     file.skip(kFileHeaderSize);
 
     // Every decode starts at depth zero, whatever an earlier decode left open.
-    DecodeContext context{file, lines, constants, {}, {}};
+    DecodeContext context{file, lines, constants, {}};
     bool previousUnknown = false;
     std::size_t unknownCodes = 0;
     std::string report;
@@ -50,10 +66,14 @@ std::size_t DecompileScript(ScriptFile& file, std::string_view shownPath, Output
             handler(context);
             continue;
         }
-        // A run of unknown bytes goes onto one line: the marker once, then each code.
-        report.assign(previousUnknown ? std::string_view(" ") : kUnknownMarker);
-        appendCodeField(code, report);
-        lines.appendToLast(report);
+        // A run of unknown bytes goes onto the last line: the marker once, then each code.
+        if (previousUnknown) {
+            lines.appendToLast(kCodeFields[code]);
+        } else {
+            report.assign(kUnknownMarker);
+            report.append(kCodeFields[code]);
+            lines.appendToLast(report);
+        }
         previousUnknown = true;
         ++unknownCodes;
     }

@@ -6,8 +6,9 @@ namespace korvel {
 void DecodeOneLineStatement(DecodeContext& context, const OneLineStatementRow& row) {
     ScriptFile& file = context.file;
     file.skip(kRestOfBlockHeader);
-    std::string& line = context.line;
-    line.assign(context.Indent);
+    PendingLines pending(context.lines);
+    std::string& line = pending.newLine();
+    line.append(context.Indent);
     line.append(row.opening);
     bool first = true;
     for (const char member : row.members) {
@@ -22,7 +23,7 @@ void DecodeOneLineStatement(DecodeContext& context, const OneLineStatementRow& r
         context.constants.appendConstantName(ReadFloat(file), line);
     }
     line.append(row.closing);
-    context.lines.add(line);
+    pending.commit();
 }
 
 }  // namespace korvel

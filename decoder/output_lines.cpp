@@ -1,15 +1,8 @@
 #include "decoder/output_lines.h"
 
-#include <cassert>
-
 #include "decoder/errors.h"
 
 namespace korvel {
-namespace {
-
-constexpr std::string_view kLineBreak = "\r\n";
-
-}  // namespace
 
 void OutputLines::clear() {
     buffer_.clear();
@@ -19,30 +12,7 @@ void OutputLines::clear() {
     lineOpen_ = false;
 }
 
-void OutputLines::reserve(std::size_t bytes) {
-    // The capacity may have been lowered below the text already held; nothing more fits then.
-    if (size_ > capacity_ || bytes > capacity_ - size_) {
-        throw Error(std::string(kTextExceedsCapacity));
-    }
-    size_ += bytes;
-}
-
-void OutputLines::add(std::string_view line) {
-    // Room for this line's own break too, so that finish() can never fail on capacity.
-    reserve(line.size() + kLineBreak.size());
-    if (lineOpen_) buffer_.append(kLineBreak);
-    buffer_.append(line);
-    lineOpen_ = true;
-    ++count_;
-    flushIfFull();
-}
-
-void OutputLines::appendToLast(std::string_view text) {
-    assert(count_ > 0);
-    reserve(text.size());
-    buffer_.append(text);
-    flushIfFull();
-}
+void OutputLines::throwOverCapacity() { throw Error(std::string(kTextExceedsCapacity)); }
 
 void OutputLines::finish() {
     if (lineOpen_) buffer_.append(kLineBreak);
@@ -58,6 +28,20 @@ void OutputLines::flush() {
     sink_.write(pending);
     pending.clear();
     buffer_.swap(pending);
+}
+
+void PendingLines::commit() {
+    // The bytes appended hold the break of the line that was open before (reserved with it)
+    // and the text and breaks of the new lines but the last one's break, which is reserved now.
+    const std::size_t appended = lines_.buffer_.size() - start_;
+    const std::size_t earlierBreak =
+        lineWasOpen_ && added_ > 0 ? OutputLines::kLineBreak.size() : 0;
+    const std::size_t lastBreak = added_ > 0 ? OutputLines::kLineBreak.size() : 0;
+    // When they do not fit, reserve throws and the destructor rolls the lines back.
+    lines_.reserve(appended - earlierBreak + lastBreak);
+    committed_ = true;
+    lines_.count_ += added_;
+    lines_.flushIfFull();
 }
 
 }  // namespace korvel

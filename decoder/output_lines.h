@@ -44,9 +44,21 @@ public:
     // Removes every line.
     void clear();
     // Appends one line at the end; the empty text appends an empty line.
-    void add(std::string_view line);
+    void add(std::string_view line) {
+        // Room for this line's own break too, so that finish() can never fail on capacity.
+        reserve(line.size() + kLineBreak.size());
+        if (lineOpen_) buffer_.append(kLineBreak);
+        buffer_.append(line);
+        lineOpen_ = true;
+        ++count_;
+        flushIfFull();
+    }
     // Appends text to the end of the last line; there must be a last line.
-    void appendToLast(std::string_view text);
+    void appendToLast(std::string_view text) {
+        reserve(text.size());
+        buffer_.append(text);
+        flushIfFull();
+    }
     // The number of lines added since the last clear.
     std::size_t count() const { return count_; }
 
@@ -60,7 +72,15 @@ public:
     void setCapacity(std::size_t bytes) { capacity_ = bytes; }
 
 private:
-    void reserve(std::size_t bytes);
+    friend class PendingLines;
+    static constexpr std::string_view kLineBreak = "\r\n";
+
+    void reserve(std::size_t bytes) {
+        // The capacity may have been lowered below the text already held; nothing more fits then.
+        if (size_ > capacity_ || bytes > capacity_ - size_) throwOverCapacity();
+        size_ += bytes;
+    }
+    [[noreturn]] static void throwOverCapacity();
     void flushIfFull() {
         if (buffer_.size() >= kFlushSize) flush();
     }
@@ -74,6 +94,46 @@ private:
     std::size_t size_ = 0;  // bytes of text so far, line breaks included
     std::size_t capacity_ = std::numeric_limits<std::size_t>::max();
     bool lineOpen_ = false;  // the last line still lacks its CR LF
+};
+
+// Lines built in place at the end of an OutputLines text, for a statement that renders its
+// members as it reads them: no line is copied on its way to the output. None of the lines is
+// part of the list until commit(); when the builder goes away without it (an error while the
+// members were read), the list is exactly as it was. Nothing else may use the list meanwhile.
+class PendingLines {
+public:
+    explicit PendingLines(OutputLines& lines)
+        : lines_(lines), start_(lines.buffer_.size()), lineWasOpen_(lines.lineOpen_) {}
+    PendingLines(const PendingLines&) = delete;
+    PendingLines& operator=(const PendingLines&) = delete;
+    ~PendingLines() {
+        if (!committed_) rollBack();
+    }
+
+    // Starts the next line and returns the text to append it to. The reference stays valid
+    // until the next call or commit().
+    std::string& newLine() {
+        if (lines_.lineOpen_) lines_.buffer_.append(OutputLines::kLineBreak);
+        lines_.lineOpen_ = true;
+        ++added_;
+        return lines_.buffer_;
+    }
+
+    // Makes every line started so far part of the list. Throws "Text exceeds memo capacity",
+    // leaving the list as it was, when they do not fit.
+    void commit();
+
+private:
+    void rollBack() {
+        lines_.buffer_.resize(start_);
+        lines_.lineOpen_ = lineWasOpen_;
+    }
+
+    OutputLines& lines_;
+    const std::size_t start_;
+    const bool lineWasOpen_;
+    std::size_t added_ = 0;
+    bool committed_ = false;
 };
 
 }  // namespace korvel
