@@ -114,3 +114,54 @@ TEST(OutputLines, CapacityLoweredBelowTheTextStopsFurtherGrowth) {
 
 }  // namespace
 }  // namespace korvel
+
+namespace korvel {
+namespace {
+
+// Lines built in place: part of the list only once committed, gone without a trace otherwise,
+// and held to the capacity as a whole.
+TEST(PendingLines, CommittedLinesJoinTheListAndAbandonedOnesLeaveNoTrace) {
+    StringSink sink;
+    OutputLines lines(sink);
+    lines.add("before");
+    {
+        PendingLines pending(lines);
+        pending.newLine().append("lost");
+        pending.newLine();
+    }  // an error while the members were read: never committed
+    EXPECT_EQ(lines.count(), 1u);
+    {
+        PendingLines pending(lines);
+        pending.newLine();
+        pending.newLine().append("header");
+        pending.commit();
+    }
+    EXPECT_EQ(lines.count(), 3u);
+    lines.finish();
+    EXPECT_EQ(sink.text(), "before\r\n\r\nheader\r\n");
+}
+
+TEST(PendingLines, LinesThatDoNotFitAreRolledBackWhole) {
+    StringSink sink;
+    OutputLines lines(sink);
+    lines.add("12");  // 4 bytes with its break
+    lines.setCapacity(4 + 5 + 2);  // room for "abc" and an empty line, each with its break
+    {
+        PendingLines pending(lines);
+        pending.newLine().append("abc");
+        pending.newLine().append("x");
+        expectCapacityError([&] { pending.commit(); });
+    }
+    EXPECT_EQ(lines.count(), 1u);
+    {
+        PendingLines pending(lines);
+        pending.newLine().append("abc");
+        pending.newLine();
+        pending.commit();  // exactly fits
+    }
+    lines.finish();
+    EXPECT_EQ(sink.text(), "12\r\nabc\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace korvel
