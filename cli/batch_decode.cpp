@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -27,9 +29,6 @@ struct Tally {
 // decoded before the error, as the desktop program would show them.
 void runJob(const BatchJob& job, const ConstantsTable& constants, Tally& tally,
             Progress& progress) {
-    std::error_code folderError;
-    std::filesystem::create_directories(std::filesystem::path(job.output).parent_path(),
-                                        folderError);
     std::string failure;
     std::size_t unknownCodes = 0;
     try {
@@ -56,6 +55,35 @@ void runJob(const BatchJob& job, const ConstantsTable& constants, Tally& tally,
     progress.advance();
 }
 
+// Makes every output folder once, before the workers start. A folder that cannot be made shows
+// as the failure of each script that goes into it.
+void makeOutputFolders(const std::vector<BatchJob>& jobs) {
+    std::set<std::filesystem::path> folders;
+    for (const BatchJob& job : jobs) folders.insert(std::filesystem::path(job.output).parent_path());
+    for (const std::filesystem::path& folder : folders) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+    }
+}
+
+// The order in which the workers take the jobs: one from each output folder in turn, so that
+// workers running side by side write into different folders instead of queueing on one.
+std::vector<const BatchJob*> interleaveByFolder(const std::vector<BatchJob>& jobs) {
+    // Each job's place among the jobs of its folder; ordering by that place first deals the
+    // folders out in turn.
+    std::map<std::filesystem::path, std::size_t> seen;
+    std::vector<std::pair<std::size_t, const BatchJob*>> ranked;
+    ranked.reserve(jobs.size());
+    for (const BatchJob& job : jobs)
+        ranked.emplace_back(seen[std::filesystem::path(job.output).parent_path()]++, &job);
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const BatchJob*> order;
+    order.reserve(jobs.size());
+    for (const auto& [rank, job] : ranked) order.push_back(job);
+    return order;
+}
+
 unsigned workerCount(const Options& options, std::size_t jobs) {
     unsigned workers = options.jobs != 0 ? options.jobs : std::thread::hardware_concurrency();
     workers = std::max(1u, workers);
@@ -79,10 +107,12 @@ int decodeBatch(const Options& options, const ConstantsTable& constants) {
         ++tally.failed;
         progress.error(error);
     }
+    makeOutputFolders(plan.jobs);
+    const std::vector<const BatchJob*> order = interleaveByFolder(plan.jobs);
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i; (i = next++) < plan.jobs.size();)
-            runJob(plan.jobs[i], constants, tally, progress);
+        for (std::size_t i; (i = next++) < order.size();)
+            runJob(*order[i], constants, tally, progress);
     };
     std::vector<std::jthread> workers;
     const unsigned count = workerCount(options, plan.jobs.size());

@@ -1,10 +1,15 @@
 #include "cli/batch_jobs.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <system_error>
+#include <tuple>
+#include <utility>
 
 #include "decoder/errors.h"
 #include "decoder/script_path.h"
@@ -19,12 +24,13 @@ std::string outputFor(const fs::path& outputDir, const fs::path& relative) {
     return output.string();
 }
 
-// The path compared for overwrites: absolute, with links and dot segments resolved as far as
-// the path exists.
-std::string comparable(const std::string& path) {
-    std::error_code error;
-    const fs::path resolved = fs::weakly_canonical(fs::absolute(path), error);
-    return error ? path : resolved.string();
+// A file's identity: the device and inode that stat reports, links followed.
+using FileId = std::pair<dev_t, ino_t>;
+
+std::optional<FileId> fileId(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileId{info.st_dev, info.st_ino};
 }
 
 void addFolder(const fs::path& folder, const fs::path& outputDir, BatchPlan& plan) {
@@ -55,22 +61,35 @@ BatchPlan planBatch(const std::vector<std::string>& paths, const std::string& ou
             plan.jobs.push_back({path, outputFor(outputDir, fs::path(path).filename())});
         }
     }
-    std::sort(plan.jobs.begin(), plan.jobs.end(),
-              [](const BatchJob& a, const BatchJob& b) { return a.script < b.script; });
+    std::sort(plan.jobs.begin(), plan.jobs.end(), [](const BatchJob& a, const BatchJob& b) {
+        return std::tie(a.script, a.output) < std::tie(b.script, b.output);
+    });
+    // A script named twice, or found twice, is decoded once.
+    const auto same = [](const BatchJob& a, const BatchJob& b) {
+        return a.script == b.script && a.output == b.output;
+    };
+    plan.jobs.erase(std::unique(plan.jobs.begin(), plan.jobs.end(), same), plan.jobs.end());
     return plan;
 }
 
 std::vector<std::string> findOverwrites(const std::vector<BatchJob>& jobs) {
-    std::vector<std::string> problems;
-    std::set<std::string> inputs;
-    for (const BatchJob& job : jobs) inputs.insert(comparable(job.script));
+    // An output is the same file as an input when both name one inode, whatever links and
+    // dot segments lie on the way; an output that does not exist yet is none of the inputs.
+    std::set<FileId> inputs;
+    for (const BatchJob& job : jobs)
+        if (const auto id = fileId(job.script)) inputs.insert(*id);
+    // Outputs all lie below the output folder, so two of them are one file when their paths
+    // are equal once normalised.
+    const fs::path here = fs::current_path();
     std::map<std::string, const BatchJob*> outputs;
+    std::vector<std::string> problems;
     for (const BatchJob& job : jobs) {
-        const std::string output = comparable(job.output);
-        if (inputs.count(output) != 0) {
+        const auto id = fileId(job.output);
+        if (id && inputs.count(*id) != 0) {
             problems.push_back(job.output + ": would overwrite the script " + job.script);
             continue;
         }
+        const std::string output = (here / job.output).lexically_normal().string();
         const auto [previous, added] = outputs.emplace(output, &job);
         if (!added) {
             problems.push_back(job.output + ": would be written for both " +
