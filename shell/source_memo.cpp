@@ -71,11 +71,16 @@ bool SourceMemo::canUndo() const { return SendScintilla(SCI_CANUNDO) != 0; }
 
 void SourceMemo::emptyUndoBuffer() { SendScintilla(SCI_EMPTYUNDOBUFFER); }
 
-SourceMemo::FreshText::FreshText(SourceMemo& memo) : memo_(memo) {
+SourceMemo::FreshText::FreshText(SourceMemo& memo)
+    : memo_(memo), eventMask_(memo.SendScintilla(SCI_GETMODEVENTMASK)) {
     memo_.SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+    // Each change notice costs time in proportion to the text already held, which would make
+    // filling the editor piece by piece quadratic; nobody needs them while it is filled.
+    memo_.SendScintilla(SCI_SETMODEVENTMASK, 0UL);
 }
 
 SourceMemo::FreshText::~FreshText() {
+    memo_.SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask_));
     memo_.SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     memo_.emptyUndoBuffer();
 }

@@ -40,6 +40,7 @@ class SourceMemo : public QsciScintilla {
 
       private:
         SourceMemo& memo_;
+        const long eventMask_;
     };
 
   protected:
