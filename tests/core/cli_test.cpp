@@ -12,6 +12,7 @@
 
 #include "tests/support/run_process.h"
 #include "tests/support/script_builder.h"
+#include "tests/support/temp_dir.h"
 
 namespace korvel {
 namespace {
@@ -19,33 +20,7 @@ namespace {
 using testing::ProcessResult;
 using testing::ScriptBuilder;
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvel-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    std::string write(const std::string& name, const std::string& bytes) const {
-        const std::string path = file(name);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        if (!out.flush()) throw std::runtime_error("cannot write " + path);
-        return path;
-    }
-
-  private:
-    std::string path_;
-};
+using testing::TempDir;
 
 ProcessResult decode(const std::vector<std::string>& args) {
     return testing::runProcess(KORVEL_DECODE_EXE, args);
