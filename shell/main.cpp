@@ -1,6 +1,7 @@
 // korvel: the desktop program. Decodes the compiled script named on the command line, or loads
 // the text file named there, into its editor.
 
+#include <csignal>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,11 @@ int main(int argc, char** argv) {
     // -platform and the like). The path stays bytes, as a file name need not be valid UTF-8.
     Startup startup;
     if (argc > 1) startup.path = std::string(argv[1]);
+
+    // A save that hits the file-size limit, or writes into a pipe nobody reads any more, must
+    // fail with "Stream write error" rather than end the program with its unsaved text.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 
     KorvelApplication application(argc, argv);
     QCoreApplication::setApplicationName(

@@ -78,7 +78,7 @@ class DocumentCommandsTest : public QObject {
     }
     void openTextAndSave() {
         QFETCH(QString, name);
-        TemporaryFolder folder;
+        TempDir folder;
         const std::string path = folder.file(name.toStdString());
         writeFile(path, "first\nsecond");
         TForm1 form;
@@ -99,7 +99,7 @@ class DocumentCommandsTest : public QObject {
 
     // Opening a compiled script decodes it and leaves the document untitled, so Save asks.
     void openScript() {
-        TemporaryFolder folder;
+        TempDir folder;
         writeFile(folder.file("notes.txt"), "notes");
         const std::string script = folder.file("intro.IBI");
         ScriptBuilder().byte(24).raw(std::string(2, '\0')).writeTo(script);
@@ -122,7 +122,7 @@ class DocumentCommandsTest : public QObject {
     }
 
     void newAndCancel() {
-        TemporaryFolder folder;
+        TempDir folder;
         writeFile(folder.file("a.txt"), "text");
         TForm1 form;
         form.show();
@@ -156,7 +156,7 @@ class DocumentCommandsTest : public QObject {
         QFETCH(QString, name);
         QFETCH(QString, contents);
         QFETCH(QString, message);
-        TemporaryFolder folder;
+        TempDir folder;
         const std::string path = folder.file(name.toStdString());
         if (!contents.isEmpty()) writeFile(path, contents.toStdString());
         writeFile(folder.file("before.txt"), "before");
@@ -192,7 +192,7 @@ class DocumentCommandsTest : public QObject {
         QFETCH(QByteArray, script);
         QFETCH(int, capacity);
         QFETCH(QString, message);
-        TemporaryFolder folder;
+        TempDir folder;
         const std::string path = folder.file("broken.ibi");
         writeFile(path, script.toStdString());
         Startup startup;
@@ -211,7 +211,7 @@ class DocumentCommandsTest : public QObject {
     }
 
     void saveAs() {
-        TemporaryFolder folder;
+        TempDir folder;
         TForm1 form;
         form.show();
         form.sourcememo->setBytes("line\r\nlast");
@@ -241,7 +241,7 @@ class DocumentCommandsTest : public QObject {
 
     // A save that fails leaves the title and an existing file as they were.
     void failedSaves() {
-        TemporaryFolder folder;
+        TempDir folder;
         const std::string locked = folder.file("locked");
         ::mkdir(locked.c_str(), 0555);
         writeFile(folder.file("kept.txt"), "kept");
@@ -273,7 +273,7 @@ class DocumentCommandsTest : public QObject {
 
     // Exit closes the window without a question and releases the constants table.
     void exitAsksNothing() {
-        TemporaryFolder folder;
+        TempDir folder;
         writeFile(folder.file("constants.ini"), "1,ONE\r\n");
         Startup startup;
         startup.constantsPath = folder.file("constants.ini");

@@ -128,7 +128,7 @@ class FileDialogsTest : public QObject {
     // The filter selected when the user confirms comes back at the next showing; one chosen
     // in a dialog that was cancelled does not.
     void confirmedFilterIsKept() {
-        TemporaryFolder folder;
+        TempDir folder;
         writeFile(folder.file("a.txt"), "a");
         TForm1 form;
         form.show();
@@ -157,7 +157,7 @@ class FileDialogsTest : public QObject {
     // Patterns match whatever the case of the name; "All Files (*.*)" shows names without a
     // dot too; a pattern typed as the file name filters the list and leaves the dialog open.
     void filtersShowFiles() {
-        TemporaryFolder folder;
+        TempDir folder;
         for (const char* name : {"INTRO.IBI", "intro.ibi", "notes.TXT", "introibi", "other.dat"}) {
             writeFile(folder.file(name), "x");
         }

@@ -27,7 +27,7 @@ std::string textOf(const TForm1& form) { return std::string(form.sourcememo->byt
 
 // A start-up with a constants file of one entry, and path as the command-line argument.
 struct StartupFixture {
-    TemporaryFolder folder;
+    TempDir folder;
     Startup startup;
 
     explicit StartupFixture(std::optional<std::string> path = std::nullopt) {

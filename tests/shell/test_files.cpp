@@ -33,18 +33,6 @@ bool setOverrides(bool on) {
     return ::syscall(SYS_capset, &header, data) == 0;
 }
 
-void removeTree(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return;
-    if (S_ISDIR(info.st_mode)) {
-        ::chmod(path.c_str(), 0700);
-        for (const std::string& name : namesIn(path)) removeTree(path + "/" + name);
-        ::rmdir(path.c_str());
-        return;
-    }
-    ::unlink(path.c_str());
-}
-
 }  // namespace
 
 std::string readFile(const std::string& path) {
@@ -76,15 +64,6 @@ std::vector<std::string> namesIn(const std::string& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-TemporaryFolder::TemporaryFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/korvel-shell-XXXXXX";
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a folder");
-    path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() { removeTree(path_); }
 
 ObeyFilePermissions::ObeyFilePermissions() {
     if (::geteuid() != 0) {

@@ -6,30 +6,20 @@
 #include <csignal>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/korvel_application.h"
+#include "tests/support/temp_dir.h"
 
 namespace korvel::shell::testing {
+
+using korvel::testing::TempDir;
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view bytes);
 bool fileExists(const std::string& path);
 // The names in folder, sorted, without "." and "..".
 std::vector<std::string> namesIn(const std::string& folder);
-// A path for a new file in a fresh folder that is removed with the object.
-class TemporaryFolder {
-  public:
-    TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    ~TemporaryFolder();
-    const std::string& path() const { return path_; }
-    std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
-
-  private:
-    std::string path_;
-};
-
 // While it lives, the process obeys file permissions even when run as root (it drops the
 // capabilities that override them from its effective set), so a read-only folder refuses.
 class ObeyFilePermissions {

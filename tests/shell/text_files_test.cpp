@@ -66,14 +66,14 @@ class TextFilesTest : public QObject {
     void lineBreaksBecomeCrLf() {
         QFETCH(QByteArray, file);
         QFETCH(QByteArray, text);
-        TemporaryFolder folder;
+        TempDir folder;
         writeFile(folder.file("a.txt"), file.toStdString());
         QCOMPARE(QByteArray::fromStdString(loaded(folder.file("a.txt"))), text);
     }
 
     // A CR LF pair split between two reads is still one line break, wherever reads end.
     void pairAcrossReads() {
-        TemporaryFolder folder;
+        TempDir folder;
         for (const std::size_t at : {4096u, 65536u, 262144u, 1048576u}) {
             const std::string file = std::string(at - 1, 'a') + "\r\nb";
             writeFile(folder.file("big.txt"), file);
@@ -82,7 +82,7 @@ class TextFilesTest : public QObject {
     }
 
     void loadFailures() {
-        TemporaryFolder folder;
+        TempDir folder;
         const std::string missing = folder.file("missing.txt");
         QCOMPARE(errorOf([&] { loaded(missing); }),
                  "Cannot open file " + QString::fromStdString(missing));
@@ -103,7 +103,7 @@ class TextFilesTest : public QObject {
     }
 
     void saveWritesExactBytes() {
-        TemporaryFolder folder;
+        TempDir folder;
         const std::string path = folder.file("out.txt");
         const std::string text(
             "a\r\n\0\xa0\x80\x9f"
@@ -118,7 +118,7 @@ class TextFilesTest : public QObject {
     }
 
     void saveKeepsPermissions() {
-        TemporaryFolder folder;
+        TempDir folder;
         const std::string path = folder.file("shared.txt");
         writeFile(path, "old");
         ::chmod(path.c_str(), 0640);
@@ -129,7 +129,7 @@ class TextFilesTest : public QObject {
 
     // The link stays a link; the file it points to gets the text, also when it is new.
     void saveThroughSymlink() {
-        TemporaryFolder folder;
+        TempDir folder;
         writeFile(folder.file("real.txt"), "old");
         ::symlink("real.txt", folder.file("link.txt").c_str());
         saveTextFile(folder.file("link.txt"), "new");
@@ -159,7 +159,7 @@ class TextFilesTest : public QObject {
     // A write that falls short, as on a full disk, leaves the old file exactly as it was and no
     // temporary file behind.
     void shortWriteLeavesOldFile() {
-        TemporaryFolder folder;
+        TempDir folder;
         const std::string path = folder.file("keep.txt");
         writeFile(path, "the old text");
         QString error;
@@ -173,7 +173,7 @@ class TextFilesTest : public QObject {
     }
 
     void createFailures() {
-        TemporaryFolder folder;
+        TempDir folder;
         const std::string inMissingFolder = folder.file("no/such/folder.txt");
         QCOMPARE(errorOf([&] { saveTextFile(inMissingFolder, "x"); }),
                  "Cannot create file " + QString::fromStdString(inMissingFolder));
