@@ -53,8 +53,8 @@ void FileDialog::accept() {
     // file of that very name exists (this file system allows "*" and "?" in names).
     const auto* name = findChild<QLineEdit*>("fileNameEdit");
     const QStringList chosen = selectedFiles();
-    const bool names = !chosen.isEmpty() && QFileInfo::exists(chosen.first());
-    if (name && isWildcard(name->text()) && !names) {
+    const bool existingFile = !chosen.isEmpty() && QFileInfo::exists(chosen.first());
+    if (name && isWildcard(name->text()) && !existingFile) {
         applyPatterns(name->text().split(u';', Qt::SkipEmptyParts));
         return;
     }
