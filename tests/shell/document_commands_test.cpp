@@ -97,6 +97,22 @@ class DocumentCommandsTest : public QObject {
         QCOMPARE(form.windowHandle()->title(), titleFor(path));
     }
 
+    // Every byte value survives Open and Save as; only lone CRs and LFs become CR LF.
+    void bytesRoundTrip() {
+        TempDir folder;
+        std::string bytes;
+        for (int code = 0; code < 256; ++code) bytes.push_back(static_cast<char>(code));
+        std::string expected = bytes;
+        expected.replace(10, 1, "\r\n").replace(14, 1, "\r\n");  // the LF at 10, the CR at 13
+        writeFile(folder.file("bytes.txt"), bytes);
+        TForm1 form;
+        form.show();
+        QCOMPARE(runWithPath(form.Open2, folder.file("bytes.txt")), QString());
+        QCOMPARE(textOf(form), expected);
+        QCOMPARE(runWithPath(form.Saveas1, folder.file("copy.txt")), QString());
+        QCOMPARE(readFile(folder.file("copy.txt")), expected);
+    }
+
     // Opening a compiled script decodes it and leaves the document untitled, so Save asks.
     void openScript() {
         TempDir folder;
