@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLayout>
@@ -14,6 +16,7 @@
 #include "decoder/output_lines.h"
 #include "decoder/program_name.h"
 #include "decoder/script_path.h"
+#include "shell/dropped_file.h"
 #include "shell/error_box.h"
 #include "shell/file_dialogs.h"
 #include "shell/source_memo.h"
@@ -56,6 +59,8 @@ TForm1::TForm1(Startup startup, QWidget* parent)
     sourcememo->setObjectName("sourcememo");
     sourcememo->move(0, 0);
     sourcememo->setFocus();
+    sourcememo->viewport()->installEventFilter(this);
+    setAcceptDrops(true);
 
     buildMenu();
     OpenDialog1 = makeOpenDialog(this);
@@ -146,7 +151,47 @@ void TForm1::setOuterSize(QSize outer) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == clientArea_ && event->type() == QEvent::Resize) FormResize(this);
+    // A file dragged over the editor opens the file, instead of the editor pasting its name.
+    // (The filter also sees the client area's events while the editor is still being made.)
+    if (sourcememo != nullptr && watched == sourcememo->viewport() && handleFileDrag(event))
+        return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::handleFileDrag(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!droppedFilePath(drag->mimeData())) return false;
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const std::optional<std::string> path = droppedFilePath(drop->mimeData());
+            if (!path) return false;
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            runGuarded(this, [this, &path] { FormDragDrop(*path); });
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!handleFileDrag(event)) QMainWindow::dragEnterEvent(event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+    if (!handleFileDrag(event)) QMainWindow::dragMoveEvent(event);
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    if (!handleFileDrag(event)) QMainWindow::dropEvent(event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -172,6 +217,12 @@ bool TForm1::isUntitled() const { return windowTitle() == kUntitledTitle; }
 void TForm1::clearText() {
     SourceMemo::FreshText fresh(*sourcememo);
     sourcememo->clearBytes();
+}
+
+void TForm1::openChosenFile(const std::string& path) {
+    clearText();
+    setUntitled();
+    openFile(path);
 }
 
 void TForm1::openFile(const std::string& path) {
@@ -221,9 +272,7 @@ void TForm1::Open1Click(QObject*) {
 void TForm1::Open2Click(QObject*) {
     const std::optional<std::string> path = OpenDialog1->Execute("*.ibi;*.txt");
     if (!path) return;
-    clearText();
-    setUntitled();
-    openFile(*path);
+    openChosenFile(*path);
 }
 
 void TForm1::Save1Click(QObject*) { SaveDocument(); }
@@ -284,5 +333,7 @@ void TForm1::FormResize(QObject*) {
 }
 
 void TForm1::FormClose(QObject*) { constants_.FreeConstants(); }
+
+void TForm1::FormDragDrop(const std::string& path) { openChosenFile(path); }
 
 }  // namespace korvel::shell

@@ -10,6 +10,9 @@
 #include "shell/text_files.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QMenu;
 class QMenuBar;
 
@@ -56,6 +59,9 @@ class TForm1 : public QMainWindow {
     void FormCreate(QObject* Sender);
     void FormResize(QObject* Sender);
     void FormClose(QObject* Sender);
+    // A file dropped onto the window, from a file manager: opened as File > Open opens the
+    // file chosen in its dialog.
+    void FormDragDrop(const std::string& path);
 
     // The outer size, from which the margins are taken: the area below the menu bar plus the
     // margins, so that the editor fills that area exactly at every size.
@@ -93,11 +99,14 @@ class TForm1 : public QMainWindow {
     QAction* About1;
     FileDialog* OpenDialog1;
     FileDialog* SaveDialog1;
-    SourceMemo* sourcememo;
+    SourceMemo* sourcememo = nullptr;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     using Handler = void (TForm1::*)(QObject*);
@@ -112,7 +121,13 @@ class TForm1 : public QMainWindow {
     void setTitled(const std::string& path);
     bool isUntitled() const;
     void clearText();
+    // Opens a file the user chose: the document becomes untitled, then the file is decoded or
+    // loaded as text (and then titled).
+    void openChosenFile(const std::string& path);
     void openFile(const std::string& path);
+    // Handles the drag events of the window and of the editor; true when the event was a drag
+    // carrying a local file.
+    bool handleFileDrag(QEvent* event);
     void decodeScript(const std::string& path);
     void loadText(const std::string& path);
 
