@@ -39,9 +39,9 @@
 #include "shell/error_box.h"
 #include "shell/file_dialogs.h"
 #include "shell/korvel_application.h"
+#include "shell/program.h"
 #include "shell/source_memo.h"
 #include "shell/tform1.h"
-#include "shell/tform2.h"
 
 extern char** environ;
 
@@ -213,20 +213,11 @@ int startupChild(int argc, char** argv) {
     alarm(60);
     Startup startup;
     startup.path = std::string(argv[2]);
-    KorvelApplication application(argc, argv);
-    QCoreApplication::setApplicationName(
-        QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()));
-    const auto mainWindow = std::make_unique<TForm1>(startup);
-    Form1 = mainWindow.get();
-    const auto aboutWindow = std::make_unique<TForm2>();
-    Form2 = aboutWindow.get();
-    FirstPaint watcher(Form1->sourcememo->viewport(), started);
-    Form1->sourcememo->viewport()->installEventFilter(&watcher);
-    Form1->showMaximized();
-    application.exec();
-    Form2 = nullptr;
-    Form1 = nullptr;
-    return 0;
+    std::unique_ptr<FirstPaint> watcher;
+    return runProgram(argc, argv, startup, [&](TForm1& form) {
+        watcher = std::make_unique<FirstPaint>(form.sourcememo->viewport(), started);
+        form.sourcememo->viewport()->installEventFilter(watcher.get());
+    });
 }
 
 int run(int argc, char** argv) {

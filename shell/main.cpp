@@ -2,13 +2,9 @@
 // the text file named there, into its editor.
 
 #include <csignal>
-#include <memory>
 #include <string>
 
-#include "shell/error_box.h"
-#include "shell/korvel_application.h"
-#include "shell/tform1.h"
-#include "shell/tform2.h"
+#include "shell/program.h"
 
 int main(int argc, char** argv) {
     using namespace korvel::shell;
@@ -23,17 +19,5 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
 
-    KorvelApplication application(argc, argv);
-    QCoreApplication::setApplicationName(
-        QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()));
-
-    // The window created first is the main window: closing it ends the program.
-    const auto mainWindow = std::make_unique<TForm1>(startup);
-    Form1 = mainWindow.get();
-    const auto aboutWindow = std::make_unique<TForm2>();
-    Form2 = aboutWindow.get();
-
-    Form1->showMaximized();
-    application.exec();
-    return 0;
+    return runProgram(argc, argv, startup);
 }
