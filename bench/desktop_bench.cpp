@@ -36,7 +36,6 @@
 #include "bench/script_generator.h"
 #include "constants/constants_table.h"
 #include "decoder/decompile.h"
-#include "shell/error_box.h"
 #include "shell/file_dialogs.h"
 #include "shell/korvel_application.h"
 #include "shell/program.h"
