@@ -22,7 +22,7 @@ void ConstantsTable::AddConstant(std::string_view name, float value) {
     ConstList = entry;
     // The new head wins every lookup of its value, unless its name is empty: a lookup passes
     // over empty names. A NaN equals nothing, so it is never found.
-    if (!entry->Name.empty() && !std::isnan(value)) index_[indexKey(value)] = &entry->Name;
+    if (!entry->Name.empty() && !std::isnan(value)) index_.set(indexKey(value), &entry->Name);
 }
 
 void ConstantsTable::ConstantName(float value, std::string& result) const {
@@ -32,9 +32,8 @@ void ConstantsTable::ConstantName(float value, std::string& result) const {
 
 void ConstantsTable::appendConstantName(float value, std::string& out) const {
     if (!index_.empty() && !std::isnan(value)) {
-        const auto found = index_.find(indexKey(value));
-        if (found != index_.end()) {
-            out.append(*found->second);
+        if (const std::string* name = index_.find(indexKey(value))) {
+            out.append(*name);
             return;
         }
     }

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+
+#include "constants/value_index.h"
 
 namespace korvel {
 
@@ -51,7 +52,7 @@ public:
 private:
     ConstListDescr* ConstList = nullptr;
     // Value bits (negative zero folded onto zero) to the name that wins the lookup.
-    std::unordered_map<std::uint32_t, const std::string*> index_;
+    ValueIndex index_;
 };
 
 // The path of constants.ini: beside the running executable, whatever it is called. When the
