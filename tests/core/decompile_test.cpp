@@ -41,16 +41,12 @@ struct Decoded {
     std::string error;  // empty when the decode ran to the end
 };
 
-// Decodes the bytes as the script "s.ibi", the way a front end does: the lines reach the text
-// also when the decode fails.
-Decoded decodeBytes(const std::string& bytes) {
-    StringSink sink;
-    OutputLines lines(sink);
-    const ConstantsTable constants;
+// Runs decode, the way a front end does: the lines reach the text also when the decode fails.
+template <typename Decode>
+Decoded collect(StringSink& sink, OutputLines& lines, Decode decode) {
     Decoded result;
     try {
-        ScriptFile file = ScriptFile::fromMemory(bytes);
-        DecompileScript(file, "s.ibi", lines, constants);
+        decode();
     } catch (const Error& error) {
         result.error = error.what();
     }
@@ -60,18 +56,20 @@ Decoded decodeBytes(const std::string& bytes) {
     return result;
 }
 
+// Decodes the bytes as the script "s.ibi".
+Decoded decodeBytes(const std::string& bytes) {
+    StringSink sink;
+    OutputLines lines(sink);
+    const ConstantsTable constants;
+    return collect(sink, lines, [&] {
+        ScriptFile file = ScriptFile::fromMemory(bytes);
+        DecompileScript(file, "s.ibi", lines, constants);
+    });
+}
+
 Decoded decodeFile(const std::string& path, StringSink& sink, OutputLines& lines) {
     const ConstantsTable constants;
-    Decoded result;
-    try {
-        DecompileFile(path, lines, constants);
-    } catch (const Error& error) {
-        result.error = error.what();
-    }
-    result.count = lines.count();
-    lines.finish();
-    result.text = sink.text();
-    return result;
+    return collect(sink, lines, [&] { DecompileFile(path, lines, constants); });
 }
 
 std::size_t openDescriptorCount() {

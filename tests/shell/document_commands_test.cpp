@@ -22,10 +22,6 @@ using korvel::testing::ScriptBuilder;
 
 namespace {
 
-const QString kUntitled = "Korvel v1.0";
-
-std::string textOf(const TForm1& form) { return std::string(form.sourcememo->bytes()); }
-
 QString titleFor(const std::string& path) {
     return kUntitled + " <" + QString::fromStdString(path) + ">";
 }

@@ -21,8 +21,6 @@ using korvel::testing::ScriptBuilder;
 
 namespace {
 
-const QString kUntitled = "Korvel v1.0";
-
 // The drag a file manager starts for one file: its file URL, the name's bytes percent-encoded.
 std::unique_ptr<QMimeData> fileDrag(const std::string& path) {
     auto data = std::make_unique<QMimeData>();

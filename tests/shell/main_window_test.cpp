@@ -17,8 +17,6 @@ using namespace korvel::shell::testing;
 
 namespace {
 
-std::string textOf(const TForm1& form) { return std::string(form.sourcememo->bytes()); }
-
 // Opens the Edit menu as a user would and reads whether Undo is offered.
 bool undoOffered(TForm1& form) {
     form.Edit1->popup(form.mapToGlobal(QPoint(0, 0)));

@@ -21,10 +21,6 @@ using korvel::testing::ScriptBuilder;
 
 namespace {
 
-const QString kUntitled = "Korvel v1.0";
-
-std::string textOf(const TForm1& form) { return std::string(form.sourcememo->bytes()); }
-
 // A start-up with a constants file of one entry, and path as the command-line argument.
 struct StartupFixture {
     TempDir folder;

@@ -12,7 +12,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "shell/source_memo.h"
+#include "shell/tform1.h"
+
 namespace korvel::shell::testing {
+
+std::string textOf(const TForm1& form) { return std::string(form.sourcememo->bytes()); }
 namespace {
 
 // The capabilities that let root ignore file permissions.

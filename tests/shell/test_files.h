@@ -11,9 +11,18 @@
 #include "shell/korvel_application.h"
 #include "tests/support/temp_dir.h"
 
+namespace korvel::shell {
+class TForm1;
+}
+
 namespace korvel::shell::testing {
 
 using korvel::testing::TempDir;
+
+// The title of an untitled document.
+inline const QString kUntitled = "Korvel v1.0";
+// The editor's whole text, as bytes.
+std::string textOf(const TForm1& form);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view bytes);
