@@ -7,7 +7,7 @@
 #include "bench/counting_sink.h"
 #include "constants/constants_table.h"
 #include "decoder/decompile.h"
-#include "decoder/errors.h"
+#include "base/errors.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "decoder/errors.h"
+#include "base/errors.h"
 
 namespace korvel::cli {
 namespace {

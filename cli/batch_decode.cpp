@@ -13,7 +13,7 @@
 #include "cli/batch_jobs.h"
 #include "cli/progress.h"
 #include "decoder/decompile.h"
-#include "decoder/errors.h"
+#include "base/errors.h"
 #include "decoder/output_lines.h"
 
 namespace korvel::cli {

@@ -11,8 +11,8 @@
 #include <tuple>
 #include <utility>
 
-#include "decoder/errors.h"
-#include "decoder/script_path.h"
+#include "base/errors.h"
+#include "base/script_path.h"
 
 namespace korvel::cli {
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 #include "cli/constants_setup.h"
 
-#include "decoder/errors.h"
+#include "base/errors.h"
 
 namespace korvel::cli {
 

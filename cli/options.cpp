@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "decoder/program_name.h"
+#include "base/program_name.h"
 
 namespace korvel::cli {
 namespace {

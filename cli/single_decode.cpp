@@ -5,7 +5,7 @@
 #include "cli/options.h"
 #include "cli/stdout_sink.h"
 #include "decoder/decompile.h"
-#include "decoder/errors.h"
+#include "base/errors.h"
 #include "decoder/output_lines.h"
 
 namespace korvel::cli {

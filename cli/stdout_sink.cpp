@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "decoder/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

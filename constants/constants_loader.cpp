@@ -14,7 +14,7 @@
 
 #include "constants/constants_table.h"
 #include "constants/value_text.h"
-#include "decoder/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 namespace {

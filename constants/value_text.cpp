@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "decoder/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 namespace {

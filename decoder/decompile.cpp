@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "decoder/decode_context.h"
-#include "decoder/program_name.h"
+#include "base/program_name.h"
 #include "decoder/statements.h"
 
 namespace korvel {

@@ -1,6 +1,6 @@
 #include "decoder/output_lines.h"
 
-#include "decoder/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

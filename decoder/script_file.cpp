@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "decoder/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 namespace {

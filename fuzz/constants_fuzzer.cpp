@@ -27,7 +27,7 @@
 
 #include "constants/constants_table.h"
 #include "constants/value_text.h"
-#include "decoder/errors.h"
+#include "base/errors.h"
 #include "fuzz/memory_file.h"
 
 namespace {

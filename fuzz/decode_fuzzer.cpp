@@ -24,7 +24,7 @@
 
 #include "constants/constants_table.h"
 #include "decoder/decompile.h"
-#include "decoder/errors.h"
+#include "base/errors.h"
 #include "decoder/output_lines.h"
 #include "decoder/script_file.h"
 #include "fuzz/memory_file.h"

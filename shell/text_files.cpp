@@ -8,7 +8,7 @@
 #include <climits>
 #include <memory>
 
-#include "decoder/errors.h"
+#include "base/errors.h"
 
 namespace korvel::shell {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "decoder/decompile.h"
 #include "decoder/output_lines.h"
-#include "decoder/program_name.h"
-#include "decoder/script_path.h"
+#include "base/program_name.h"
+#include "base/script_path.h"
 #include "shell/dropped_file.h"
 #include "shell/error_box.h"
 #include "shell/file_dialogs.h"

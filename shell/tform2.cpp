@@ -4,7 +4,7 @@
 #include <QPalette>
 #include <algorithm>
 
-#include "decoder/program_name.h"
+#include "base/program_name.h"
 #include "shell/window_font.h"
 
 namespace korvel::shell {

@@ -19,7 +19,7 @@
 #include "constants/constants_table.h"
 #include "constants/number_text.h"
 #include "constants/value_text.h"
-#include "decoder/errors.h"
+#include "base/errors.h"
 #include "tests/support/temp_dir.h"
 
 namespace korvel {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "constants/constants_table.h"
-#include "decoder/errors.h"
+#include "base/errors.h"
 #include "decoder/output_lines.h"
 #include "decoder/script_file.h"
 #include "tests/support/script_builder.h"

@@ -22,7 +22,7 @@
 
 #include "constants/constants_table.h"
 #include "decoder/decompile.h"
-#include "decoder/errors.h"
+#include "base/errors.h"
 #include "decoder/output_lines.h"
 #include "tests/support/script_builder.h"
 #include "tests/support/temp_dir.h"

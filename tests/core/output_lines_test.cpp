@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "decoder/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 namespace {

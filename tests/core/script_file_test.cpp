@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "decoder/errors.h"
+#include "base/errors.h"
 #include "tests/support/temp_dir.h"
 
 namespace korvel {

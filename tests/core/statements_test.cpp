@@ -8,7 +8,7 @@
 
 #include "constants/constants_table.h"
 #include "decoder/decompile.h"
-#include "decoder/errors.h"
+#include "base/errors.h"
 #include "decoder/output_lines.h"
 #include "decoder/script_file.h"
 #include "tests/support/script_builder.h"

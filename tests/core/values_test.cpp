@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "decoder/errors.h"
+#include "base/errors.h"
 #include "tests/support/script_builder.h"
 
 namespace korvel {

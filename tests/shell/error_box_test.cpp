@@ -8,7 +8,7 @@
 #include <QTest>
 #include <new>
 
-#include "decoder/errors.h"
+#include "base/errors.h"
 #include "modal_script.h"
 #include "test_files.h"
 

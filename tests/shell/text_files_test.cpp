@@ -9,7 +9,7 @@
 #include <QTest>
 #include <string>
 
-#include "decoder/errors.h"
+#include "base/errors.h"
 #include "decoder/output_lines.h"
 #include "test_files.h"
 

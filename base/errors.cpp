@@ -1,4 +1,4 @@
-#include "decoder/errors.h"
+#include "base/errors.h"
 
 #include <sys/stat.h>
 
