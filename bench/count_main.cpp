@@ -26,7 +26,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvel-bench-count: %s\n", error.what());
         status = 1;
     }
-    lines.finish();
     std::printf("%llu %zu\n", static_cast<unsigned long long>(sink.bytes()), lines.count());
     return status;
 }

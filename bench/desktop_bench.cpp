@@ -83,7 +83,6 @@ std::pair<std::size_t, std::uint64_t> decodedSize(const std::string& script,
     OutputLines lines(sink);
     ScriptFile file = ScriptFile::fromMemory(script);
     DecompileScript(file, path, lines, constants);
-    lines.finish();
     return {lines.count(), sink.bytes()};
 }
 

@@ -108,7 +108,6 @@ void decodeLoop(benchmark::State& state, const std::string& script, std::uint64_
         OutputLines lines(sink);
         ScriptFile file = ScriptFile::fromMemory(script);
         DecompileScript(file, "bench.ibi", lines, table);
-        lines.finish();
         benchmark::DoNotOptimize(sink.bytes());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * script.size()));

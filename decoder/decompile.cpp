@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/errors.h"
 #include "decoder/decode_context.h"
 #include "base/program_name.h"
 #include "decoder/statements.h"
@@ -35,6 +36,9 @@ struct CodeFields {
 
 constexpr CodeFields kCodeFields;
 
+std::size_t decodeBlocks(ScriptFile& file, std::string_view shownPath, OutputLines& lines,
+                         const ConstantsTable& constants);
+
 }  // namespace
 
 void DecompileFile(const std::string& path, OutputLines& lines, const ConstantsTable& constants) {
@@ -46,6 +50,27 @@ void DecompileFile(const std::string& path, OutputLines& lines, const ConstantsT
 
 std::size_t DecompileScript(ScriptFile& file, std::string_view shownPath, OutputLines& lines,
                             const ConstantsTable& constants) {
+    std::size_t unknownCodes = 0;
+    try {
+        unknownCodes = decodeBlocks(file, shownPath, lines, constants);
+    } catch (...) {
+        // The lines decoded before the error are the user's to keep: they go out before the
+        // error does. When the output itself has failed, the decode's own error is the one to
+        // tell; the sink keeps its failure for whoever asks.
+        try {
+            lines.finish();
+        } catch (const Error&) {
+        }
+        throw;
+    }
+    lines.finish();
+    return unknownCodes;
+}
+
+namespace {
+
+std::size_t decodeBlocks(ScriptFile& file, std::string_view shownPath, OutputLines& lines,
+                         const ConstantsTable& constants) {
     std::string header = "// Decompiled from file \"";
     header.append(shownPath);
     header.push_back('"');
@@ -80,4 +105,5 @@ std::size_t DecompileScript(ScriptFile& file, std::string_view shownPath, Output
     return unknownCodes;
 }
 
+}  // namespace
 }  // namespace korvel

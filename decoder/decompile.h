@@ -13,13 +13,13 @@ namespace korvel {
 // comment lines and an empty line, skips the 8-byte file header and decodes block after block to
 // the end of the file. Statement codes the format does not know are reported at the end of the
 // last line, and decoding goes on. Errors (the file cannot be opened, it ends inside the header
-// or a block) are thrown; the lines added before stay, and the caller calls lines.finish() in
-// either case to hand them on.
+// or a block) are thrown; the lines added before stay. Either way the lines are finished (see
+// OutputLines::finish) before it returns or throws, so every line decoded reaches the sink.
 void DecompileFile(const std::string& path, OutputLines& lines, const ConstantsTable& constants);
 
 // The same for a script that is already open; shownPath is the name quoted in the second
-// comment line. Does not clear the lines. Returns how many bytes were reported as unknown
-// statement codes.
+// comment line. Does not clear the lines, and finishes them as DecompileFile does. Returns how
+// many bytes were reported as unknown statement codes.
 std::size_t DecompileScript(ScriptFile& file, std::string_view shownPath, OutputLines& lines,
                      const ConstantsTable& constants);
 

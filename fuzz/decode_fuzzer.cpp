@@ -54,7 +54,6 @@ Outcome decode(korvel::ScriptFile& file, const ConstantsTable& constants) {
     } catch (const korvel::Error& error) {
         outcome.error = error.what();
     }
-    lines.finish();
     outcome.text = std::move(sink.text());
     outcome.lines = lines.count();
     return outcome;

@@ -239,14 +239,8 @@ void TForm1::decodeScript(const std::string& path) {
     MemoSink sink(*sourcememo);
     OutputLines lines(sink);
     lines.setCapacity(startup_.memoCapacity);
-    try {
-        DecompileFile(path, lines, constants_);
-    } catch (...) {
-        // The lines decoded before the error stay in the editor; the error goes on to the box.
-        lines.finish();
-        throw;
-    }
-    lines.finish();
+    // The lines decoded before an error stay in the editor; the error goes on to the box.
+    DecompileFile(path, lines, constants_);
 }
 
 void TForm1::loadText(const std::string& path) {
