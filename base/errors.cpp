@@ -43,7 +43,7 @@ std::string fileErrorMessage(int errnoValue, std::string_view path) {
 }
 
 void throwFileError(int errnoValue, std::string_view path) {
-    throw Error(fileErrorMessage(errnoValue, path));
+    throw FileError(errnoValue, fileErrorMessage(errnoValue, path));
 }
 
 void throwReadBeyondEnd() { throw Error(std::string(kReadBeyondEnd)); }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_io.h"
+
 namespace korvel {
 
 // A compiled script, read from the first byte to the last, one byte at a time. There is no
@@ -14,7 +16,8 @@ namespace korvel {
 // asks for. Underneath, the file is read in large chunks, so a byte costs a compare and a load.
 class ScriptFile {
 public:
-    // Opens the file at path for reading. Throws Error with the file-error message of the cause.
+    // Opens the file at path for reading (without hanging on a FIFO nobody writes to). Throws
+    // FileError with the message of the cause.
     explicit ScriptFile(const std::string& path);
     // Reads from an already open descriptor (standard input); it is not closed here.
     static ScriptFile fromDescriptor(int fd);
@@ -69,8 +72,8 @@ private:
     void readAcrossChunks(std::uint8_t* dest, std::size_t n);
     [[noreturn]] void throwAtEnd() const;
 
+    FileDescriptor owned_;  // the file this object opened; standard input is not its to close
     int fd_ = -1;
-    bool ownsFd_ = false;
     std::string path_;
     std::unique_ptr<std::uint8_t[]> buffer_;
     const std::uint8_t* next_ = nullptr;
