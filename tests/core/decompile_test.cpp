@@ -11,18 +11,19 @@
 #include <stdexcept>
 #include <string>
 
-#include "constants/constants_table.h"
 #include "base/errors.h"
 #include "decoder/output_lines.h"
-#include "decoder/script_file.h"
+#include "tests/support/decode_text.h"
 #include "tests/support/script_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace korvel {
 namespace {
 
+using testing::decodeBytes;
+using testing::Decoded;
+using testing::decodeFile;
 using testing::ScriptBuilder;
-
 using testing::TempDir;
 
 constexpr std::string_view kMarker = " *** UNKNOWN COMMAND OR ERROR: ";
@@ -34,43 +35,6 @@ std::string commentLines(std::string_view path) {
 }
 
 std::string headerText(std::string_view path) { return commentLines(path) + "\r\n"; }
-
-struct Decoded {
-    std::string text;  // every line with its CR LF
-    std::size_t count = 0;
-    std::string error;  // empty when the decode ran to the end
-};
-
-// Runs decode, the way a front end does: the lines reach the text also when the decode fails.
-template <typename Decode>
-Decoded collect(StringSink& sink, OutputLines& lines, Decode decode) {
-    Decoded result;
-    try {
-        decode();
-    } catch (const Error& error) {
-        result.error = error.what();
-    }
-    result.count = lines.count();
-    lines.finish();
-    result.text = sink.text();
-    return result;
-}
-
-// Decodes the bytes as the script "s.ibi".
-Decoded decodeBytes(const std::string& bytes) {
-    StringSink sink;
-    OutputLines lines(sink);
-    const ConstantsTable constants;
-    return collect(sink, lines, [&] {
-        ScriptFile file = ScriptFile::fromMemory(bytes);
-        DecompileScript(file, "s.ibi", lines, constants);
-    });
-}
-
-Decoded decodeFile(const std::string& path, StringSink& sink, OutputLines& lines) {
-    const ConstantsTable constants;
-    return collect(sink, lines, [&] { DecompileFile(path, lines, constants); });
-}
 
 std::size_t openDescriptorCount() {
     std::size_t count = 0;
@@ -88,7 +52,7 @@ TEST(Decompile, HeaderOnlyScriptGivesTheThreeHeaderLinesQuotingThePathAsPassed) 
     OutputLines lines(sink);
     const Decoded decoded = decodeFile(path, sink, lines);
     EXPECT_EQ(decoded.error, "");
-    EXPECT_EQ(decoded.count, 3u);
+    EXPECT_EQ(decoded.lines, 3u);
     EXPECT_EQ(decoded.text, headerText(path));
 }
 
@@ -112,7 +76,7 @@ TEST(Decompile, UnknownCodesAreReportedInTwoCharacterFieldsAfterTheLastLine) {
     for (const auto& c : cases) {
         const Decoded decoded = decodeBytes(c.bytes);
         EXPECT_EQ(decoded.error, "") << c.what;
-        EXPECT_EQ(decoded.count, 3u) << c.what;
+        EXPECT_EQ(decoded.lines, 3u) << c.what;
         // The report goes onto the empty third line.
         EXPECT_EQ(decoded.text, commentLines("s.ibi") + c.lastLine + "\r\n") << c.what;
     }
@@ -129,7 +93,8 @@ TEST(Decompile, AMillionUnknownBytesMakeOneLineReadTheSameFromDisk) {
 
     const Decoded fromMemory = decodeBytes(script.bytes());
     EXPECT_EQ(fromMemory.error, "");
-    EXPECT_EQ(fromMemory.count, 3u);
+    EXPECT_EQ(fromMemory.lines, 3u);
+    EXPECT_EQ(fromMemory.unknownCodes, kRun);
     // Compared as a whole, without printing a megabyte-long line on failure.
     EXPECT_TRUE(fromMemory.text == commentLines("s.ibi") + expected) << "the report line differs";
 
@@ -148,7 +113,7 @@ TEST(Decompile, FileEndingInsideTheHeaderKeepsTheHeaderLinesAndFails) {
     for (const std::size_t size : {0, 1, 7}) {
         const Decoded decoded = decodeBytes(ScriptBuilder().bytes().substr(0, size));
         EXPECT_EQ(decoded.error, kReadBeyondEnd) << size;
-        EXPECT_EQ(decoded.count, 3u) << size;
+        EXPECT_EQ(decoded.lines, 3u) << size;
         EXPECT_EQ(decoded.text, headerText("s.ibi")) << size;
     }
 }
@@ -186,7 +151,7 @@ TEST(Decompile, DecodeFileClearsTheLinesFirstAndLeavesThemEmptyWhenTheFileIsMiss
     lines.add("left from before");
     const Decoded missing = decodeFile(dir.file("missing.ibi"), sink, lines);
     EXPECT_EQ(missing.error, "File not found");
-    EXPECT_EQ(missing.count, 0u);
+    EXPECT_EQ(missing.lines, 0u);
     EXPECT_EQ(missing.text, "");
 }
 
@@ -195,11 +160,7 @@ TEST(Decompile, DecodeFileClosesTheScriptWhetherItEndsWellOrNot) {
     const std::string whole = dir.write("whole.ibi", ScriptBuilder().byte(24).bytes());
     const std::string cut = dir.write("cut.ibi", ScriptBuilder().bytes().substr(0, 4));
     const std::size_t before = openDescriptorCount();
-    for (const std::string& path : {whole, cut}) {
-        StringSink sink;
-        OutputLines lines(sink);
-        decodeFile(path, sink, lines);
-    }
+    for (const std::string& path : {whole, cut}) decodeFile(path);
     EXPECT_EQ(openDescriptorCount(), before);
 }
 

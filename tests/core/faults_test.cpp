@@ -21,41 +21,26 @@
 #include <vector>
 
 #include "constants/constants_table.h"
-#include "decoder/decompile.h"
 #include "base/errors.h"
 #include "decoder/output_lines.h"
+#include "tests/support/decode_text.h"
 #include "tests/support/script_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace korvel {
 namespace {
 
+using testing::Decoded;
 using testing::ScriptBuilder;
-
 using testing::TempDir;
 
-// What a decode leaves: the editor's text, its line count and the message shown, if any.
-struct Decoded {
-    std::string text;
-    std::size_t lines = 0;
-    std::string error;
-};
-
+// Decodes the script at path into lines that still hold a line of the last document, which the
+// decode must drop: what it leaves is the editor's text, its line count and the message shown.
 Decoded decodeFile(const std::string& path) {
-    const ConstantsTable constants;
     StringSink sink;
     OutputLines lines(sink);
     lines.add("left over from the last document");
-    Decoded decoded;
-    try {
-        DecompileFile(path, lines, constants);
-    } catch (const Error& error) {
-        decoded.error = error.what();
-    }
-    lines.finish();
-    decoded.text = sink.text();
-    decoded.lines = lines.count();
-    return decoded;
+    return testing::decodeFile(path, sink, lines);
 }
 
 std::string headerLines(const std::string& path) {
@@ -271,7 +256,10 @@ TEST(ConstantsFaults, AMillionLinesGiveAMillionEntriesInFileOrder) {
     while (last != nullptr && last->Next != nullptr) last = last->Next;
     int line = 0;
     for (const ConstListDescr* entry = last; entry != nullptr; entry = entry->Prev, ++line) {
-        if (entry->Value != static_cast<float>(line) || entry->Name != "N" + std::to_string(line)) {
+        // Built by appending: for "N" + ... here GCC 12 warns of an overlapping copy that
+        // cannot happen (-Wrestrict).
+        if (entry->Value != static_cast<float>(line) ||
+            entry->Name != std::string("N").append(std::to_string(line))) {
             ADD_FAILURE() << "entry " << line << " is " << entry->Value << "," << entry->Name;
             break;
         }
