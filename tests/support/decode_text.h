@@ -22,6 +22,12 @@ struct Decoded {
     std::size_t unknownCodes = 0;
 };
 
+// The two comment lines every decode starts with, quoting path as given. An empty third line
+// follows them, which a report of unknown codes may go onto.
+std::string commentLines(std::string_view path);
+// The three header lines: all that a script with nothing after its file header decodes to.
+std::string headerLines(std::string_view path);
+
 // Decodes an open script, quoted as shownPath, into lines of its own.
 Decoded decodeScript(ScriptFile& file, std::string_view shownPath,
                      const ConstantsTable& constants = ConstantsTable());
