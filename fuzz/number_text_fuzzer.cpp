@@ -14,7 +14,7 @@
 
 #include "constants/constants_table.h"
 #include "constants/number_text.h"
-#include "fuzz/exact_decimal.h"
+#include "tests/support/exact_decimal.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ namespace {
 
 void check(std::uint32_t bits) {
     const float value = std::bit_cast<float>(bits);
-    const std::string whole = korvel::fuzz::referenceWholeText(bits);
-    const std::string threeDecimal = korvel::fuzz::referenceThreeDecimalText(bits);
+    const std::string whole = korvel::testing::referenceWholeText(bits);
+    const std::string threeDecimal = korvel::testing::referenceThreeDecimalText(bits);
 
     if (korvel::wholeText(value) != whole) {
         mismatch("whole-number text", bits, whole, korvel::wholeText(value));
