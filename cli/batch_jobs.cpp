@@ -1,6 +1,9 @@
 #include "cli/batch_jobs.h"
 
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,10 +21,84 @@ namespace korvel::cli {
 namespace fs = std::filesystem;
 namespace {
 
-std::string outputFor(const fs::path& outputDir, const fs::path& relative) {
-    fs::path output = outputDir / relative;
-    output.replace_extension(".txt");
-    return output.string();
+// More links than this at the end of a path is a loop, as the system counts.
+constexpr int kMostLinks = 40;
+
+void addJob(const fs::path& outputDir, const fs::path& script, fs::path relative,
+            BatchPlan& plan) {
+    relative.replace_extension(".txt");
+    plan.jobs.push_back({script.string(), (outputDir / relative).string(), relative.string()});
+}
+
+std::string searchError(const fs::path& folder, const std::error_code& error) {
+    return folder.string() + ": " + fileErrorMessage(error.value(), folder.string());
+}
+
+// Walks the tree below folder with a list of folders still to read rather than recursion, so
+// that no depth of nesting can exhaust the stack, and reports each folder it cannot read.
+void addFolder(const fs::path& top, const fs::path& outputDir, BatchPlan& plan) {
+    std::vector<fs::path> pending{top};
+    while (!pending.empty()) {
+        const fs::path folder = std::move(pending.back());
+        pending.pop_back();
+        std::error_code error;
+        fs::directory_iterator it(folder, error);
+        for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+            const fs::path& found = it->path();
+            std::error_code typeError;
+            if (it->is_directory(typeError) && !it->is_symlink(typeError)) {
+                pending.push_back(found);
+            } else if (it->is_regular_file(typeError) && isCompiledScriptPath(found.string())) {
+                addJob(outputDir, found, found.lexically_relative(top), plan);
+            }
+        }
+        if (error) plan.errors.push_back(searchError(folder, error));
+    }
+}
+
+// The one spelling of the file path names, whether or not it exists yet: every link on the
+// way followed (also one that leads to a folder not made yet), dot segments resolved. Two
+// outputs with one spelling are one file once written.
+std::string canonicalPath(const std::string& path) {
+    std::vector<std::string> todo;
+    const auto pushFront = [&todo](const fs::path& part) {
+        std::vector<std::string> steps;
+        for (const fs::path& step : part.relative_path()) steps.push_back(step.string());
+        todo.insert(todo.end(), steps.rbegin(), steps.rend());
+    };
+    fs::path resolved = "/";
+    if (fs::path(path).is_relative()) {
+        char here[PATH_MAX];
+        // Without a working folder (deleted under us) the path stays relative, spelled as given.
+        if (::getcwd(here, sizeof here) == nullptr) return fs::path(path).lexically_normal().string();
+        resolved = here;
+    }
+    pushFront(path);
+    for (int links = 0; !todo.empty();) {
+        const std::string step = std::move(todo.back());
+        todo.pop_back();
+        if (step.empty() || step == ".") continue;
+        if (step == "..") {
+            resolved = resolved.parent_path();
+            continue;
+        }
+        const fs::path next = resolved / step;
+        struct stat info {};
+        char target[PATH_MAX];
+        if (::lstat(next.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || ++links > kMostLinks) {
+            resolved = next;
+            continue;
+        }
+        const ssize_t length = ::readlink(next.c_str(), target, sizeof target);
+        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
+            resolved = next;
+            continue;
+        }
+        const fs::path link(std::string(target, static_cast<std::size_t>(length)));
+        if (link.is_absolute()) resolved = "/";
+        pushFront(link);
+    }
+    return resolved.string();
 }
 
 // A file's identity: the device and inode that stat reports, links followed.
@@ -31,19 +108,6 @@ std::optional<FileId> fileId(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return std::nullopt;
     return FileId{info.st_dev, info.st_ino};
-}
-
-void addFolder(const fs::path& folder, const fs::path& outputDir, BatchPlan& plan) {
-    std::error_code error;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
-                                        error);
-    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        const fs::path& found = it->path();
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError) || !isCompiledScriptPath(found.string())) continue;
-        plan.jobs.push_back({found.string(), outputFor(outputDir, found.lexically_relative(folder))});
-    }
-    if (error) plan.errors.push_back(folder.string() + ": " + fileErrorMessage(error.value(), folder.string()));
 }
 
 }  // namespace
@@ -58,7 +122,7 @@ BatchPlan planBatch(const std::vector<std::string>& paths, const std::string& ou
         } else if (fs::is_directory(status)) {
             addFolder(path, outputDir, plan);
         } else {
-            plan.jobs.push_back({path, outputFor(outputDir, fs::path(path).filename())});
+            addJob(outputDir, path, fs::path(path).filename(), plan);
         }
     }
     std::sort(plan.jobs.begin(), plan.jobs.end(), [](const BatchJob& a, const BatchJob& b) {
@@ -73,28 +137,31 @@ BatchPlan planBatch(const std::vector<std::string>& paths, const std::string& ou
 }
 
 std::vector<std::string> findOverwrites(const std::vector<BatchJob>& jobs) {
-    // An output is the same file as an input when both name one inode, whatever links and
-    // dot segments lie on the way; an output that does not exist yet is none of the inputs.
+    // An output is the same file as an input when both name one inode, whatever links, bind
+    // mounts and dot segments lie on the way; an output that does not exist yet is none of them.
     std::set<FileId> inputs;
     for (const BatchJob& job : jobs)
         if (const auto id = fileId(job.script)) inputs.insert(*id);
-    // Outputs all lie below the output folder, so two of them are one file when their paths
-    // are equal once normalised.
-    const fs::path here = fs::current_path();
-    std::map<std::string, const BatchJob*> outputs;
+    // Two outputs are one file when they have one inode, or, not made yet, one real path.
+    std::map<std::string, const BatchJob*> byPath;
+    std::map<FileId, const BatchJob*> byId;
     std::vector<std::string> problems;
+    const auto clash = [&problems](const BatchJob& job, const BatchJob& previous) {
+        problems.push_back(job.output + ": would be written for both " + previous.script +
+                           " and " + job.script);
+    };
     for (const BatchJob& job : jobs) {
         const auto id = fileId(job.output);
         if (id && inputs.count(*id) != 0) {
             problems.push_back(job.output + ": would overwrite the script " + job.script);
             continue;
         }
-        const std::string output = (here / job.output).lexically_normal().string();
-        const auto [previous, added] = outputs.emplace(output, &job);
-        if (!added) {
-            problems.push_back(job.output + ": would be written for both " +
-                               previous->second->script + " and " + job.script);
+        if (const auto [previous, added] = byPath.emplace(canonicalPath(job.output), &job); !added) {
+            clash(job, *previous->second);
+            continue;
         }
+        if (!id) continue;
+        if (const auto [previous, added] = byId.emplace(*id, &job); !added) clash(job, *previous->second);
     }
     return problems;
 }

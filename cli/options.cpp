@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/program_name.h"
+#include "cli/standard_error.h"
 
 namespace korvel::cli {
 namespace {
@@ -38,7 +39,8 @@ constexpr const char* kHelp =
     "                        beside the program (without it, a missing constants.ini\n"
     "                        only gives a warning and floats are shown as numbers)\n"
     "  -o, --output OUTDIR   decode every PATH into the folder OUTDIR\n"
-    "  -j, --jobs N          decode N scripts at a time (default: one per core)\n"
+    "  -j, --jobs N          decode N scripts at a time (default: one per core, at most\n"
+    "                        256)\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "\n"
@@ -59,20 +61,23 @@ constexpr const char* kHelp =
 }
 
 unsigned parseJobs(std::string_view text) {
+    // Counted no further than past the most, so that no number of digits can overflow.
     unsigned jobs = 0;
+    if (text.empty()) usageError("-j takes a whole number from 1 up");
     for (const char c : text) {
-        if (c < '0' || c > '9' || jobs > 100000) usageError("-j takes a whole number from 1 up");
-        jobs = jobs * 10 + static_cast<unsigned>(c - '0');
+        if (c < '0' || c > '9') usageError("-j takes a whole number from 1 up");
+        if (jobs <= kMostJobs) jobs = jobs * 10 + static_cast<unsigned>(c - '0');
     }
     if (jobs == 0) usageError("-j takes a whole number from 1 up");
+    if (jobs > kMostJobs) {
+        printError("note: -j " + std::string(text) + " is more than " + std::to_string(kMostJobs) +
+                   " scripts at a time; decoding " + std::to_string(kMostJobs));
+        jobs = kMostJobs;
+    }
     return jobs;
 }
 
 }  // namespace
-
-void printError(const std::string& message) {
-    std::fprintf(stderr, "korvel-decode: %s\n", message.c_str());
-}
 
 Options parseOptions(int argc, char** argv) {
     static const option kLongOptions[] = {

@@ -4,10 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "cli/standard_error.h"
+
 namespace korvel::cli {
 
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+
+// More workers than this only queue on the kernel's locks; -j is held to it.
+inline constexpr unsigned kMostJobs = 256;
 
 struct Options {
     // Unset: constants.ini beside the program. Set, even to "", the file that must load.
@@ -20,8 +25,5 @@ struct Options {
 // Parses the command line. Prints the help or the version and exits 0 when asked; prints the
 // usage and exits 2 on a wrong command line.
 Options parseOptions(int argc, char** argv);
-
-// Prints "korvel-decode: MESSAGE" on standard error.
-void printError(const std::string& message);
 
 }  // namespace korvel::cli

@@ -1,22 +1,17 @@
 #include "cli/stdout_sink.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "base/errors.h"
+#include "base/file_io.h"
 
 namespace korvel {
 
 void DescriptorSink::write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throwFileError(errno, {});
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+    if (failure_.empty()) {
+        const int error = writeAll(fd_, bytes);
+        if (error == 0) return;
+        failure_ = fileErrorMessage(error, {});
     }
+    throw OutputError(failure_);
 }
 
 }  // namespace korvel

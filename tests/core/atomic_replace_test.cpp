@@ -7,6 +7,7 @@
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,7 +113,10 @@ TEST(AtomicReplace, RefusesWhatIsNoRegularFileAndLeavesItAlone) {
     TempDir dir;
     ::mkfifo(dir.file("fifo").c_str(), 0644);
     ::mkdir(dir.file("folder").c_str(), 0755);
-    ::symlink("/dev/null", dir.file("device-link").c_str());
+    // A device of our own, like /dev/null (a fifo where devices cannot be made).
+    const bool device = ::mknod(dir.file("device").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    if (!device) ::mkfifo(dir.file("device").c_str(), 0666);
+    ::symlink("device", dir.file("device-link").c_str());
     const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -127,9 +131,9 @@ TEST(AtomicReplace, RefusesWhatIsNoRegularFileAndLeavesItAlone) {
     }
     ::close(sock);
     EXPECT_TRUE(S_ISFIFO(modeOf(dir.file("fifo"))));
-    EXPECT_TRUE(S_ISCHR(modeOf("/dev/null")));
+    EXPECT_TRUE(device ? S_ISCHR(modeOf(dir.file("device"))) : S_ISFIFO(modeOf(dir.file("device"))));
     EXPECT_EQ(namesIn(dir.path()),
-              (std::vector<std::string>{"device-link", "fifo", "folder", "socket"}));
+              (std::vector<std::string>{"device", "device-link", "fifo", "folder", "socket"}));
 }
 
 TEST(AtomicReplace, AnyNameTheFolderTakesCanBeWritten) {

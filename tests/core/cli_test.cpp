@@ -60,13 +60,14 @@ TEST(DecodeCli, ScriptThatFailsKeepsTheLinesBeforeTheErrorAndExitsOne) {
     }
 }
 
-TEST(DecodeCli, FullStandardOutputIsReportedAsDiskFull) {
+TEST(DecodeCli, FullStandardOutputIsReportedAsDiskFullOfStandardOutput) {
     TempDir dir;
     const std::string script = dir.write("s.ibi", ScriptBuilder().bytes());
     const ProcessResult result = testing::runProcess(
         "/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full", KORVEL_DECODE_EXE, script});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "korvel-decode: " + script + ": Disk full\n");
+    // The script is fine; it is standard output that is full.
+    EXPECT_EQ(result.err, "korvel-decode: standard output: Disk full\n");
 }
 
 TEST(DecodeCli, ConstantsFileThatDoesNotLoadStopsBeforeDecodingWithExitTwo) {
