@@ -17,7 +17,10 @@ public:
 // fileErrorMessage gives for it.
 class FileError : public Error {
 public:
-    FileError(int code, const std::string& message) : Error(message), code_(code) {}
+    // Kept out of the sanitizer's check of dynamic types: that check probes memory through a
+    // pipe, and this error is the one thrown when no descriptor is left to make one.
+    __attribute__((no_sanitize("vptr"))) FileError(int code, const std::string& message)
+        : Error(message), code_(code) {}
     int code() const { return code_; }
 
 private:
