@@ -188,6 +188,26 @@ class DocumentCommandsTest : public QObject {
         QCOMPARE(readFile(folder.file("before.txt")), std::string("before"));
     }
 
+    // File > Open of a FIFO that nobody writes to loads it as an empty text and titles it, where
+    // the open used to wait for a writer forever.
+    void openFifo() {
+        TempDir folder;
+        const std::string fifo = folder.file("p.txt");
+        ::mkfifo(fifo.c_str(), 0600);
+        TForm1 form;
+        form.show();
+        form.sourcememo->setBytes("before");
+        QString failure;
+        {
+            FifoRescue rescue(fifo, FifoRescue::kWriter);
+            failure = runWithPath(form.Open2, fifo);
+            QVERIFY2(!rescue.rescued(), "File > Open waited for a writer");
+        }
+        QCOMPARE(failure, QString());
+        QCOMPARE(textOf(form), std::string());
+        QCOMPARE(form.documentPath(), std::optional<std::string>(fifo));
+    }
+
     // A decode that stops keeps the lines written before the error in the editor.
     void failedDecode_data() {
         QTest::addColumn<QByteArray>("script");
@@ -280,6 +300,26 @@ class DocumentCommandsTest : public QObject {
         QCOMPARE(box.text, QString("Stream write error."));
         QCOMPARE(readFile(folder.file("kept.txt")), std::string("kept"));
         QCOMPARE(namesIn(folder.path()), (std::vector<std::string>{"kept.txt", "locked"}));
+        QCOMPARE(form.windowTitle(), titleFor(folder.file("kept.txt")));
+
+        // A FIFO nobody reads is no file to replace: refused at once, and left a FIFO.
+        const std::string fifo = folder.file("fifo.txt");
+        ::mkfifo(fifo.c_str(), 0600);
+        {
+            FifoRescue rescue(fifo, FifoRescue::kReader);
+            ModalScript script;
+            script.then<QFileDialog>([&](QFileDialog* dialog) { choosePath(dialog, fifo); })
+                .then<QMessageBox>([](QMessageBox* replace) {
+                    replace->button(QMessageBox::Yes)->click();
+                })
+                .then<QMessageBox>([&](QMessageBox* shown) { box.read(shown); });
+            form.Saveas1->trigger();
+            QVERIFY2(script.done(), qPrintable(script.failure()));
+            QVERIFY2(!rescue.rescued(), "Save as waited for a reader");
+        }
+        QCOMPARE(box.text, QString::fromStdString("Cannot create file " + fifo + "."));
+        struct stat info {};
+        QVERIFY(::lstat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
         QCOMPARE(form.windowTitle(), titleFor(folder.file("kept.txt")));
     }
 
