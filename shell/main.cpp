@@ -9,8 +9,9 @@
 int main(int argc, char** argv) {
     using namespace korvel::shell;
 
-    // Taken before Qt sees the command line, which removes the options it knows (-style,
-    // -platform and the like). The path stays bytes, as a file name need not be valid UTF-8.
+    // The first argument is the file, whatever it looks like: Qt never sees it, nor anything
+    // after it (runProgram gives Qt the program's name alone). The path stays bytes, as a file
+    // name need not be valid UTF-8.
     Startup startup;
     if (argc > 1) startup.path = std::string(argv[1]);
 
