@@ -2,6 +2,8 @@
 // makes and ends the application itself, as main() does, so this program has no application
 // object of its own.
 
+#include "shell/program.h"
+
 #include <unistd.h>
 
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "shell/program.h"
 #include "shell/tform1.h"
 #include "test_files.h"
 
