@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -107,6 +109,9 @@ std::optional<std::string> FileDialog::Execute(const QString& fileName) {
 }
 
 void FileDialog::accept() {
+    // A path typed in full and confirmed with Enter leaves the name box's list of completions
+    // on screen (Qt 6.4), where it would stay over the closed dialog and take the next key.
+    closeCompletions();
     chosenPath_ = pathOfChoice();
     // As in the classic dialogs, "*.txt" typed as a name shows the matching files, unless a
     // file of that very name exists (this file system allows "*" and "?" in names).
@@ -140,6 +145,12 @@ std::string FileDialog::pathOfChoice() const {
     }
     const QStringList files = selectedFiles();
     return files.isEmpty() ? std::string() : originalPath(files.first());
+}
+
+void FileDialog::closeCompletions() {
+    const auto* name = findChild<QLineEdit*>("fileNameEdit");
+    if (name && name->completer() && name->completer()->popup())
+        name->completer()->popup()->hide();
 }
 
 void FileDialog::applyPatterns(const QStringList& patterns) {

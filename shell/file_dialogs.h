@@ -36,6 +36,7 @@ class FileDialog : public QFileDialog {
   private:
     // The bytes of the path the user chose.
     std::string pathOfChoice() const;
+    void closeCompletions();
     void applyPatterns(const QStringList& patterns);
     void applySelectedFilter();
 
