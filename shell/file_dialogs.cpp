@@ -1,10 +1,20 @@
 #include "shell/file_dialogs.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QUrl>
+#include <memory>
+
+#include "shell/dropped_file.h"
 
 namespace korvel::shell {
 namespace {
@@ -16,6 +26,56 @@ QStringList descriptionsOf(const std::vector<FileFilter>& filters) {
 }
 
 bool isWildcard(const QString& text) { return text.contains(u'*') || text.contains(u'?'); }
+
+// Whether path names anything, a dangling link too.
+bool exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The one entry of folder whose name the toolkit shows as shown; nothing when none or several.
+std::optional<std::string> onlyEntryShownAs(const std::string& folder, const QString& shown) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), &::closedir);
+    if (!entries) return std::nullopt;
+    std::optional<std::string> found;
+    int matches = 0;
+    while (const dirent* entry = ::readdir(entries.get())) {
+        if (QFile::decodeName(entry->d_name) != shown) continue;
+        found = entry->d_name;
+        ++matches;
+    }
+    return matches == 1 ? found : std::nullopt;
+}
+
+// The bytes of the path that the toolkit shows as shown. QFile::encodeName cannot give back a
+// name that is not UTF-8: its stray bytes were decoded to replacement characters, which encode
+// to other bytes, so the dialog's answer names another file, or none. Each part of the path that
+// holds a replacement character and names nothing as encoded is therefore looked up among the
+// names in its folder that the toolkit shows the same way: the exact encoding wins, and a lossy
+// match counts only when it is the one match. A part that matches nothing (the name of a new
+// file) stays as encoded.
+std::string originalPath(const QString& shown) {
+    const QByteArray exact = QFile::encodeName(shown);
+    if (exists(exact.toStdString())) return exact.toStdString();
+    std::string path;
+    const QStringList parts = shown.split(u'/');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0) path.push_back('/');
+        const QString& part = parts[i];
+        const std::string encoded = QFile::encodeName(part).toStdString();
+        if (!part.contains(QChar::ReplacementCharacter) || exists(path + encoded)) {
+            path += encoded;
+            continue;
+        }
+        path += onlyEntryShownAs(path.empty() ? std::string(".") : path, part).value_or(encoded);
+    }
+    return path;
+}
 
 }  // namespace
 
@@ -40,25 +100,57 @@ std::optional<std::string> FileDialog::Execute(const QString& fileName) {
     selectNameFilter(filters_[confirmedFilter_].description);
     applySelectedFilter();
     selectFile(fileName);
+    chosenPath_.clear();
     if (exec() != Accepted) return std::nullopt;
     const qsizetype chosen = nameFilters().indexOf(selectedNameFilter());
     if (chosen >= 0) confirmedFilter_ = static_cast<int>(chosen);
-    const QStringList files = selectedFiles();
-    if (files.isEmpty()) return std::nullopt;
-    return QFile::encodeName(files.first()).toStdString();
+    if (chosenPath_.empty()) return std::nullopt;
+    return chosenPath_;
 }
 
 void FileDialog::accept() {
+    // A path typed in full and confirmed with Enter leaves the name box's list of completions
+    // on screen (Qt 6.4), where it would stay over the closed dialog and take the next key.
+    closeCompletions();
+    chosenPath_ = pathOfChoice();
     // As in the classic dialogs, "*.txt" typed as a name shows the matching files, unless a
     // file of that very name exists (this file system allows "*" and "?" in names).
     const auto* name = findChild<QLineEdit*>("fileNameEdit");
-    const QStringList chosen = selectedFiles();
-    const bool existingFile = !chosen.isEmpty() && QFileInfo::exists(chosen.first());
-    if (name && isWildcard(name->text()) && !existingFile) {
+    if (name && isWildcard(name->text()) && !exists(chosenPath_)) {
         applyPatterns(name->text().split(u';', Qt::SkipEmptyParts));
         return;
     }
+    // The dialog asks before it replaces a file it sees; one that it sees under another name
+    // (a name that is not UTF-8) gets the same question here. No cancels the save.
+    const QStringList chosen = selectedFiles();
+    if (acceptMode() == AcceptSave && !testOption(DontConfirmOverwrite) && !chosen.isEmpty() &&
+        !QFileInfo::exists(chosen.first()) && exists(chosenPath_) && !isFolder(chosenPath_)) {
+        const QString question = tr("%1 already exists.\nDo you want to replace it?")
+                                     .arg(QFileInfo(chosen.first()).fileName());
+        if (QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) != QMessageBox::Yes) {
+            reject();
+            return;
+        }
+    }
     QFileDialog::accept();
+}
+
+std::string FileDialog::pathOfChoice() const {
+    // A native dialog may answer with URLs whose percent-encoding holds the name's own bytes.
+    const QList<QUrl> urls = selectedUrls();
+    if (!urls.isEmpty()) {
+        const std::optional<std::string> bytes = localFileBytes(urls.first());
+        if (bytes && exists(*bytes)) return *bytes;
+    }
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? std::string() : originalPath(files.first());
+}
+
+void FileDialog::closeCompletions() {
+    const auto* name = findChild<QLineEdit*>("fileNameEdit");
+    if (name && name->completer() && name->completer()->popup())
+        name->completer()->popup()->hide();
 }
 
 void FileDialog::applyPatterns(const QStringList& patterns) {

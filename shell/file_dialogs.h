@@ -26,17 +26,23 @@ class FileDialog : public QFileDialog {
                int initialFilter, AcceptMode mode);
 
     // Shows the dialog modally with fileName in its file-name box. Returns the full path of the
-    // chosen file as the file system spells it, or nothing when the user cancels.
+    // chosen file as the file system spells it, its name's own bytes also when they are not
+    // UTF-8 (which the dialog shows with replacement characters), or nothing when the user
+    // cancels.
     std::optional<std::string> Execute(const QString& fileName);
 
     void accept() override;
 
   private:
+    // The bytes of the path the user chose.
+    std::string pathOfChoice() const;
+    void closeCompletions();
     void applyPatterns(const QStringList& patterns);
     void applySelectedFilter();
 
     std::vector<FileFilter> filters_;
     int confirmedFilter_;
+    std::string chosenPath_;  // set when the user confirms
 };
 
 // The two dialogs of the main window.

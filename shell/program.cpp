@@ -11,7 +11,14 @@ namespace korvel::shell {
 
 int runProgram(int& argc, char** argv, const Startup& startup,
                const std::function<void(TForm1&)>& beforeShow) {
-    KorvelApplication application(argc, argv);
+    // Qt sees the program's name alone. Given the whole command line, it would act on its own
+    // options wherever they stand: "-platform bogus" after the file ends the program before
+    // any window, and a file named "-reverse" would mirror the window instead of being opened.
+    // Qt holds on to these for the application's whole life, which they outlast here.
+    static char fallbackName[] = "korvel";
+    int qtArgc = 1;
+    char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
+    KorvelApplication application(qtArgc, qtArgv);
     QCoreApplication::setApplicationName(
         QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()));
 

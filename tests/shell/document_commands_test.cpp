@@ -5,8 +5,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
@@ -46,6 +48,28 @@ ShownBox errorWithPath(QAction* command, const std::string& path) {
     if (!script.done()) box.text = "script: " + script.failure();
     return box;
 }
+
+// What a question box showed.
+struct Question {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+
+    void read(QMessageBox* box) {
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = box->standardButtons();
+        defaultButton = box->standardButton(box->defaultButton());
+    }
+};
+
+// A name that is not valid UTF-8, and the same name as the toolkit shows it, with a
+// replacement character where the byte 0xE9 is.
+const std::string kLatin1Name = "caf\xe9.txt";
+const QString kShownName = QFile::decodeName(QByteArray::fromStdString(kLatin1Name));
 
 // True when the command showed a file dialog (which is cancelled).
 bool showsDialog(QAction* command) {
@@ -104,6 +128,103 @@ class DocumentCommandsTest : public QObject {
         QCOMPARE(textOf(form), expected);
         QCOMPARE(runWithPath(form.Saveas1, folder.file("copy.txt")), QString());
         QCOMPARE(readFile(folder.file("copy.txt")), expected);
+    }
+
+    // A name that is not UTF-8, answered in the dialog as the toolkit shows it, opens the very
+    // file: the dialog hands back the name with a replacement character, which used to reach
+    // no file ("Cannot open file .../caf?.txt"). Only a name that one file alone shows as opens
+    // that file; of two that the toolkit shows alike, neither is taken for the other.
+    void openNameThatIsNotUtf8_data() {
+        QTest::addColumn<QByteArray>("name");   // in the folder
+        QTest::addColumn<QByteArray>("other");  // another file there, or empty
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("file") << QByteArray("caf\xe9.txt") << QByteArray() << true;
+        QTest::newRow("folder") << QByteArray("d\xe9j\xe0/notes.txt") << QByteArray() << true;
+        QTest::newRow("two names shown alike")
+            << QByteArray("caf\xe9.txt") << QByteArray("caf\xe8.txt") << false;
+    }
+    void openNameThatIsNotUtf8() {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, other);
+        QFETCH(bool, opens);
+        TempDir folder;
+        if (name.contains('/')) {
+            const std::string inner = folder.file(name.left(name.indexOf('/')).toStdString());
+            ::mkdir(inner.c_str(), 0700);
+        }
+        const std::string path = folder.write(name.toStdString(), "bytes");
+        if (!other.isEmpty()) writeFile(folder.file(other.toStdString()), "other");
+        TForm1 form;
+        form.show();
+        form.sourcememo->setBytes("before");
+        bool refused = false;
+        ModalScript script;
+        script.then<QFileDialog>([&](QFileDialog* dialog) {
+            choosePath(dialog,
+                       QString::fromStdString(folder.path()) + "/" + QFile::decodeName(name));
+        });
+        if (!opens) {
+            script.then<QMessageBox>([&](QMessageBox* box) {
+                refused = box->text().startsWith("Cannot open file ");
+                box->button(QMessageBox::Ok)->click();
+            });
+        }
+        form.Open2->trigger();
+        QVERIFY2(script.done(), qPrintable(script.failure()));
+        QCOMPARE(refused, !opens);
+        QCOMPARE(textOf(form), std::string(opens ? "bytes" : ""));
+        QCOMPARE(form.documentPath(),
+                 opens ? std::optional<std::string>(path) : std::optional<std::string>());
+    }
+
+    // Save as onto a name that is not UTF-8 asks the question the dialog asks for any file it
+    // replaces; Yes writes that very file, No writes nothing. It used to ask nothing and make a
+    // second file, named with the bytes of the replacement character.
+    void saveAsOntoNameThatIsNotUtf8_data() {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+    void saveAsOntoNameThatIsNotUtf8() {
+        QFETCH(bool, replace);
+        TempDir folder;
+        const std::string path = folder.write(kLatin1Name, "old");
+        writeFile(folder.file("plain.txt"), "old");
+        const QString shownFolder = QString::fromStdString(folder.path()) + "/";
+        TForm1 form;
+        form.show();
+        form.sourcememo->setBytes("new");
+
+        // The dialog's own question, for a name it knows, answered No: the dialog stays.
+        Question own, asked;
+        ModalScript script;
+        script
+            .then<QFileDialog>(
+                [&](QFileDialog* dialog) { choosePath(dialog, shownFolder + "plain.txt"); })
+            .then<QMessageBox>([&](QMessageBox* box) {
+                own.read(box);
+                box->button(QMessageBox::No)->click();
+            })
+            .then<QFileDialog>(
+                [&](QFileDialog* dialog) { choosePath(dialog, shownFolder + kShownName); })
+            .then<QMessageBox>([&](QMessageBox* box) {
+                asked.read(box);
+                box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+            });
+        form.Saveas1->trigger();
+        QVERIFY2(script.done(), qPrintable(script.failure()));
+        QCOMPARE(own.text, QString("plain.txt already exists.\nDo you want to replace it?"));
+        QCOMPARE(asked.text, kShownName + " already exists.\nDo you want to replace it?");
+        QCOMPARE(asked.title, own.title);
+        QCOMPARE(asked.icon, own.icon);
+        QCOMPARE(asked.buttons, own.buttons);
+        QCOMPARE(asked.defaultButton, own.defaultButton);
+
+        QCOMPARE(readFile(path), std::string(replace ? "new" : "old"));
+        QCOMPARE(readFile(folder.file("plain.txt")), std::string("old"));
+        QCOMPARE(namesIn(folder.path()), (std::vector<std::string>{"caf\xe9.txt", "plain.txt"}));
+        QCOMPARE(form.documentPath(),
+                 replace ? std::optional<std::string>(path) : std::optional<std::string>());
     }
 
     // Opening a compiled script decodes it and leaves the document untitled, so Save asks.
@@ -183,6 +304,26 @@ class DocumentCommandsTest : public QObject {
         QCOMPARE(form.windowTitle(), kUntitled);
         QVERIFY(showsDialog(form.Save1));
         QCOMPARE(readFile(folder.file("before.txt")), std::string("before"));
+    }
+
+    // File > Open of a FIFO that nobody writes to loads it as an empty text and titles it, where
+    // the open used to wait for a writer forever.
+    void openFifo() {
+        TempDir folder;
+        const std::string fifo = folder.file("p.txt");
+        ::mkfifo(fifo.c_str(), 0600);
+        TForm1 form;
+        form.show();
+        form.sourcememo->setBytes("before");
+        QString failure;
+        {
+            FifoRescue rescue(fifo, FifoRescue::kWriter);
+            failure = runWithPath(form.Open2, fifo);
+            QVERIFY2(!rescue.rescued(), "File > Open waited for a writer");
+        }
+        QCOMPARE(failure, QString());
+        QCOMPARE(textOf(form), std::string());
+        QCOMPARE(form.documentPath(), std::optional<std::string>(fifo));
     }
 
     // A decode that stops keeps the lines written before the error in the editor.
@@ -277,6 +418,25 @@ class DocumentCommandsTest : public QObject {
         QCOMPARE(box.text, QString("Stream write error."));
         QCOMPARE(readFile(folder.file("kept.txt")), std::string("kept"));
         QCOMPARE(namesIn(folder.path()), (std::vector<std::string>{"kept.txt", "locked"}));
+        QCOMPARE(form.windowTitle(), titleFor(folder.file("kept.txt")));
+
+        // A FIFO nobody reads is no file to replace: refused at once, and left a FIFO.
+        const std::string fifo = folder.file("fifo.txt");
+        ::mkfifo(fifo.c_str(), 0600);
+        {
+            FifoRescue rescue(fifo, FifoRescue::kReader);
+            ModalScript script;
+            script.then<QFileDialog>([&](QFileDialog* dialog) { choosePath(dialog, fifo); })
+                .then<QMessageBox>(
+                    [](QMessageBox* replace) { replace->button(QMessageBox::Yes)->click(); })
+                .then<QMessageBox>([&](QMessageBox* shown) { box.read(shown); });
+            form.Saveas1->trigger();
+            QVERIFY2(script.done(), qPrintable(script.failure()));
+            QVERIFY2(!rescue.rescued(), "Save as waited for a reader");
+        }
+        QCOMPARE(box.text, QString::fromStdString("Cannot create file " + fifo + "."));
+        struct stat info {};
+        QVERIFY(::lstat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
         QCOMPARE(form.windowTitle(), titleFor(folder.file("kept.txt")));
     }
 

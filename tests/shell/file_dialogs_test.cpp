@@ -2,6 +2,7 @@
 // filter shows.
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include "modal_script.h"
 #include "shell/tform1.h"
@@ -187,6 +189,36 @@ class FileDialogsTest : public QObject {
         QCOMPARE(listed[3],
                  (QStringList{"INTRO.IBI", "intro.ibi", "introibi", "notes.TXT", "other.dat"}));
         QCOMPARE(listed[4], (QStringList{"notes.TXT", "other.dat"}));
+    }
+
+    // A whole path typed into the name box and confirmed with Enter opens the file, and the
+    // keys typed next reach the editor. The box's list of completions used to stay on screen
+    // over the closed dialog and take the next key.
+    void typedPathAndEnter() {
+        TempDir folder;
+        writeFile(folder.file("notes.txt"), "notes");
+        writeFile(folder.file("notes2.txt"), "notes2");
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        bool completing = false;
+        ModalScript script;
+        script.then<QFileDialog>([&](QFileDialog* dialog) {
+            QWindow* window = dialog->windowHandle();
+            if (!QTest::qWaitForWindowActive(window)) return;
+            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+            for (const char c : folder.file("notes.txt")) QTest::keyClick(window, c);
+            completing = QApplication::activePopupWidget() != nullptr;
+            QTest::keyClick(window, Qt::Key_Return);
+        });
+        form.Open2->trigger();
+        QVERIFY2(script.done(), qPrintable(script.failure()));
+        QVERIFY2(completing, "the name box offered no completions while the path was typed");
+        QCOMPARE(textOf(form), std::string("notes"));
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+        QTest::keyClick(form.windowHandle(), 'x');
+        QTest::keyClick(form.windowHandle(), 'y');
+        QCOMPARE(textOf(form), std::string("xynotes"));
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 
@@ -66,6 +67,12 @@ void ModalScript::poll() {
 
 void choosePath(QFileDialog* dialog, const QString& path) {
     auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    // Into the name box first, as a person clicks there before typing: with the focus there, a
+    // new name also takes the list's selection away from a file picked before. (The window
+    // that was active before a message box over the dialog is not made active again by itself.)
+    dialog->activateWindow();
+    (void)QTest::qWaitForWindowActive(dialog);
+    name->setFocus(Qt::MouseFocusReason);
     name->setText(path);
     auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
     const auto which = dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Smoke test of the built program: starts korvel in a virtual X server with a compiled script
-# and a second, ignored argument, checks the window title, saves a screenshot into the build
-# folder, and ends the program through File > Exit as a user would.
+# and, after it, Qt's own options, which it ignores like any other argument after the first
+# (they used to end it before any window), checks the window title, saves a screenshot into the
+# build folder, and ends the program through File > Exit as a user would.
 # Usage: smoke.sh KORVEL OUTPUT_DIR
 # Needs the Debian packages xvfb, xauth, xdotool and imagemagick (import, convert).
 set -euo pipefail
@@ -33,8 +34,9 @@ trap cleanup EXIT
 # report of unknown codes, whatever statements the decoder knows.
 printf '\0\0\0\0\0\0\0\0\030\0\0' >"$work/smoke.ibi"
 
-# The real X platform, whatever the test environment says.
-QT_QPA_PLATFORM=xcb "$korvel" "$work/smoke.ibi" "$work/second-argument-is-ignored.txt" \
+# The real X platform, whatever the test environment says; the options after the file would
+# make Qt load no platform, connect to no display, and mirror the window.
+QT_QPA_PLATFORM=xcb "$korvel" "$work/smoke.ibi" -platform bogus -display nowhere:0 -reverse \
   >"$out/smoke-korvel.log" 2>&1 &
 pid=$!
 

@@ -1,6 +1,7 @@
 // Creating the main window: the constants table, the file named on the command line, and
 // the errors shown while no window is visible yet.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -91,6 +92,20 @@ class StartupTest : public QObject {
         QCOMPARE(readFile(path), std::string("saved"));
         QCOMPARE(namesIn(fixture.folder.path()),
                  (std::vector<std::string>{"caf\xe9.txt", "constants.ini"}));
+    }
+
+    // A FIFO named on the command line with no writer loads as empty before any window shows,
+    // where the program used to wait for a writer before showing anything.
+    void fifoArgument() {
+        StartupFixture fixture;
+        const std::string fifo = fixture.folder.file("p.txt");
+        ::mkfifo(fifo.c_str(), 0600);
+        fixture.startup.path = fifo;
+        FifoRescue rescue(fifo, FifoRescue::kWriter);
+        TForm1 form(fixture.startup);
+        QVERIFY2(!rescue.rescued(), "the start-up waited for a writer");
+        QCOMPARE(textOf(form), std::string());
+        QCOMPARE(form.documentPath(), std::optional<std::string>(fifo));
     }
 
     void scriptArgument() {

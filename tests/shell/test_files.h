@@ -3,9 +3,12 @@
 #include <sys/resource.h>
 
 #include <QTest>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "shell/korvel_application.h"
@@ -31,6 +34,31 @@ using korvel::testing::namesIn;
 using korvel::testing::ObeyFilePermissions;
 using korvel::testing::readFile;
 using korvel::testing::writeFile;
+
+// Keeps a test of a FIFO from hanging when the code under test waits on the FIFO for the other
+// end: if the test has not ended after a few seconds, this opens the other end itself (and
+// reads what is written there to its end), and rescued() says so, so that the test fails
+// instead of waiting forever.
+class FifoRescue {
+  public:
+    enum End { kReader, kWriter };  // the end the rescue opens
+    FifoRescue(std::string path, End end);
+    FifoRescue(const FifoRescue&) = delete;
+    FifoRescue& operator=(const FifoRescue&) = delete;
+    ~FifoRescue();
+    bool rescued() const;
+
+  private:
+    void watch();
+
+    const std::string path_;
+    const End end_;
+    mutable std::mutex mutex_;
+    std::condition_variable ended_;
+    bool ending_ = false;
+    bool rescued_ = false;
+    std::thread watcher_;
+};
 
 }  // namespace korvel::shell::testing
 

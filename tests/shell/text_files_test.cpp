@@ -3,10 +3,20 @@
 
 #include "shell/text_files.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sched.h>
+#include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QTest>
+#include <cerrno>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "base/errors.h"
@@ -41,7 +51,83 @@ mode_t modeOf(const std::string& path) {
     return info.st_mode & 07777;
 }
 
+// The type and mode of path itself, not of what a link leads to.
+mode_t lmodeOf(const std::string& path) {
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return info.st_mode;
+}
+
+// The exit status of a child that could not set up what it was to test.
+constexpr int kCannotMount = 77;
+
+// Runs body in a child process (for what cannot be undone in this one) and returns its exit
+// status, or 128 + the signal that ended it.
+int inChild(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) std::_Exit(body());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// While it lives, TMPDIR names folder, where a save in place keeps the old content.
+class TemporaryFolderSetting {
+  public:
+    explicit TemporaryFolderSetting(const std::string& folder) {
+        if (const char* old = ::getenv("TMPDIR")) previous_ = old;
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    TemporaryFolderSetting(const TemporaryFolderSetting&) = delete;
+    TemporaryFolderSetting& operator=(const TemporaryFolderSetting&) = delete;
+    ~TemporaryFolderSetting() {
+        if (previous_) {
+            ::setenv("TMPDIR", previous_->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+
+  private:
+    std::optional<std::string> previous_;
+};
+
+// The file whose every sync fails, by its real path; empty for none.
+std::string failingSyncPath;
+
+// While it lives, the disk cannot finish the writes to the file at path: every sync of it fails
+// with an I/O error, through the fdatasync below.
+class FailingSync {
+  public:
+    explicit FailingSync(const std::string& path) {
+        char real[PATH_MAX];
+        failingSyncPath = ::realpath(path.c_str(), real) != nullptr ? real : path;
+    }
+    FailingSync(const FailingSync&) = delete;
+    FailingSync& operator=(const FailingSync&) = delete;
+    ~FailingSync() { failingSyncPath.clear(); }
+};
+
+std::string pathOfDescriptor(int fd) {
+    char path[PATH_MAX];
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(self.c_str(), path, sizeof path);
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
+
 }  // namespace
+
+// This program's own fdatasync, in front of the system's: the saves under test call it, and it
+// fails for the file FailingSync names.
+extern "C" int fdatasync(int fd) {
+    using Sync = int (*)(int);
+    static const Sync system = reinterpret_cast<Sync>(::dlsym(RTLD_NEXT, "fdatasync"));
+    if (!failingSyncPath.empty() && pathOfDescriptor(fd) == failingSyncPath) {
+        errno = EIO;
+        return -1;
+    }
+    return system(fd);
+}
 
 class TextFilesTest : public QObject {
     Q_OBJECT
@@ -148,12 +234,61 @@ class TextFilesTest : public QObject {
                  "Cannot create file " + QString::fromStdString(loop));
     }
 
-    // A file that is no regular file cannot be replaced, only written to.
-    void saveToDevice() {
-        saveTextFile("/dev/null", "text");
-        struct stat info {};
-        ::stat("/dev/null", &info);
-        QVERIFY(S_ISCHR(info.st_mode));
+    // A FIFO opens at once: with no writer it loads as empty, where the open used to wait for
+    // a writer forever; with one, it is read to the end.
+    void loadFifo() {
+        TempDir folder;
+        const std::string fifo = folder.file("p.txt");
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        {
+            FifoRescue rescue(fifo, FifoRescue::kWriter);
+            QCOMPARE(loaded(fifo), std::string());
+            QVERIFY2(!rescue.rescued(), "the load waited for a writer");
+        }
+        // The writer is there before the load opens the FIFO, and leaves once the load has read
+        // what it wrote.
+        struct WriterLeavesSink : korvel::LineSink {
+            int writer = -1;
+            std::string text;
+            void write(std::string_view bytes) override {
+                text.append(bytes);
+                if (writer >= 0) ::close(writer);
+                writer = -1;
+            }
+        } sink;
+        sink.writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+        QCOMPARE(::write(sink.writer, "one\ntwo", 7), ssize_t{7});
+        loadTextFile(fifo, kMemoCapacity, sink);
+        QCOMPARE(sink.text, std::string("one\r\ntwo"));
+    }
+
+    // Only a regular file is replaced, or a new one made: a FIFO nobody reads, a device, or a
+    // link to one is refused and left as it was, instead of written to in place (which waited
+    // forever for a reader of the FIFO).
+    void saveRefusesWhatIsNoRegularFile_data() {
+        QTest::addColumn<QString>("name");  // in the folder; empty: /dev/null itself
+        QTest::newRow("FIFO") << "fifo.txt";
+        QTest::newRow("device") << "";
+        QTest::newRow("link to a device") << "null-link.txt";
+    }
+    void saveRefusesWhatIsNoRegularFile() {
+        QFETCH(QString, name);
+        TempDir folder;
+        ::mkfifo(folder.file("fifo.txt").c_str(), 0600);
+        ::symlink("/dev/null", folder.file("null-link.txt").c_str());
+        const std::string target =
+            name.isEmpty() ? std::string("/dev/null") : folder.file(name.toStdString());
+        QString error;
+        {
+            FifoRescue rescue(folder.file("fifo.txt"), FifoRescue::kReader);
+            error = errorOf([&] { saveTextFile(target, "text"); });
+            QVERIFY2(!rescue.rescued(), "the save waited for a reader");
+        }
+        QCOMPARE(error, "Cannot create file " + QString::fromStdString(target));
+        QVERIFY(S_ISFIFO(lmodeOf(folder.file("fifo.txt"))));
+        QVERIFY(S_ISLNK(lmodeOf(folder.file("null-link.txt"))));
+        QVERIFY(S_ISCHR(lmodeOf("/dev/null")));
+        QCOMPARE(namesIn(folder.path()), (std::vector<std::string>{"fifo.txt", "null-link.txt"}));
     }
 
     // A write that falls short, as on a full disk, leaves the old file exactly as it was and no
@@ -179,26 +314,89 @@ class TextFilesTest : public QObject {
                  "Cannot create file " + QString::fromStdString(inMissingFolder));
         QCOMPARE(errorOf([&] { saveTextFile(folder.path(), "x"); }),
                  "Cannot create file " + QString::fromStdString(folder.path()));
+    }
 
+    // A folder that takes no new file still lets a writable file in it be saved (written in
+    // place, its old content kept aside meanwhile and removed once the new one is on disk),
+    // where such a save used to fail. A write-protected file, and a new file, stay refused.
+    void saveInReadOnlyFolder() {
+        TempDir folder;
+        TempDir backups;
         const std::string locked = folder.file("locked");
         ::mkdir(locked.c_str(), 0700);
-        writeFile(locked + "/old.txt", "old");
-        const std::string protectedFile = folder.file("protected.txt");
+        const std::string writable = locked + "/old.txt";
+        writeFile(writable, "old");
+        ::chmod(writable.c_str(), 0604);
+        const std::string protectedFile = locked + "/protected.txt";
         writeFile(protectedFile, "protected");
         ::chmod(protectedFile.c_str(), 0444);
         ::chmod(locked.c_str(), 0555);
-        QString readOnlyFolder, readOnlyFile;
+        const std::string fresh = locked + "/new.txt";
+        QString saved, readOnlyFile, newFile;
         {
+            TemporaryFolderSetting tmpdir(backups.path());
             ObeyFilePermissions obey;
             if (!obey.obeyed()) QSKIP("cannot give up the override of file permissions");
-            readOnlyFolder = errorOf([&] { saveTextFile(locked + "/old.txt", "new"); });
+            saved = errorOf([&] { saveTextFile(writable, "new and longer"); });
             readOnlyFile = errorOf([&] { saveTextFile(protectedFile, "new"); });
+            newFile = errorOf([&] { saveTextFile(fresh, "new"); });
         }
-        QCOMPARE(readOnlyFolder,
-                 "Cannot create file " + QString::fromStdString(locked + "/old.txt"));
-        QCOMPARE(readFile(locked + "/old.txt"), std::string("old"));
+        QCOMPARE(saved, QString("no error"));
+        QCOMPARE(readFile(writable), std::string("new and longer"));
+        QCOMPARE(modeOf(writable), mode_t{0604});
         QCOMPARE(readOnlyFile, "Cannot create file " + QString::fromStdString(protectedFile));
         QCOMPARE(readFile(protectedFile), std::string("protected"));
+        QCOMPARE(newFile, "Cannot create file " + QString::fromStdString(fresh));
+        QCOMPARE(namesIn(locked), (std::vector<std::string>{"old.txt", "protected.txt"}));
+        QCOMPARE(namesIn(backups.path()), std::vector<std::string>{});
+    }
+
+    // A file mounted over another cannot be replaced by a rename, but it is saved all the same,
+    // through the mount. Mount namespaces need privileges; the child makes its own.
+    void saveBindMountedFile() {
+        TempDir folder;
+        const std::string source = folder.write("source.txt", "old");
+        const std::string mounted = folder.write("mounted.txt", "hidden");
+        const int status = inChild([&] {
+            if (::unshare(CLONE_NEWNS) != 0) return kCannotMount;
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                return kCannotMount;
+            if (::mount(source.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) != 0)
+                return kCannotMount;
+            const QString error = errorOf([&] { saveTextFile(mounted, "new through the mount"); });
+            return error == "no error" ? 0 : 1;
+        });
+        if (status == kCannotMount) QSKIP("no mount namespace here");
+        QCOMPARE(status, 0);
+        QCOMPARE(readFile(source), std::string("new through the mount"));
+        QCOMPARE(readFile(mounted), std::string("hidden"));
+        QCOMPARE(namesIn(folder.path()), (std::vector<std::string>{"mounted.txt", "source.txt"}));
+    }
+
+    // When a save in place fails and even the old content cannot be put back, the message says
+    // where that content was kept, so that the user can get it back.
+    void failedSaveInPlaceNamesTheKeptContent() {
+        TempDir folder;
+        TempDir backups;
+        const std::string locked = folder.file("locked");
+        ::mkdir(locked.c_str(), 0700);
+        const std::string target = locked + "/notes.txt";
+        writeFile(target, "the old text");
+        ::chmod(locked.c_str(), 0555);
+        QString error;
+        {
+            TemporaryFolderSetting tmpdir(backups.path());
+            ObeyFilePermissions obey;
+            if (!obey.obeyed()) QSKIP("cannot give up the override of file permissions");
+            FailingSync failing(target);
+            error = errorOf([&] { saveTextFile(target, "the new text"); });
+        }
+        const std::vector<std::string> kept = namesIn(backups.path());
+        QCOMPARE(kept.size(), std::size_t{1});
+        const std::string keptPath = backups.file(kept.front());
+        QCOMPARE(error, "Stream write error; the previous content is kept in " +
+                            QString::fromStdString(keptPath));
+        QCOMPARE(readFile(keptPath), std::string("the old text"));
     }
 };
 
