@@ -12,12 +12,17 @@
 namespace korvel {
 namespace {
 
+// The ending signals to watch: those the program was not started with ignored. One that was
+// (nohup leaves SIGHUP ignored, a shell's background job SIGINT) stays ignored, as the user
+// asked.
 sigset_t endingSignals() {
     sigset_t signals;
     sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGHUP);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
+        sigaddset(&signals, signal);
+    }
     return signals;
 }
 

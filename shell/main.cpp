@@ -1,30 +1,11 @@
 // korvel: the desktop program. Decodes the compiled script named on the command line, or loads
 // the text file named there, into its editor.
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <csignal>
 #include <string>
 
 #include "base/interruption.h"
 #include "shell/program.h"
-
-namespace {
-
-// The ending signals the program was started with ignored, as nohup leaves SIGHUP.
-sigset_t ignoredEndingSignals() {
-    sigset_t ignored;
-    sigemptyset(&ignored);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction action {};
-        if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
-            sigaddset(&ignored, signal);
-    }
-    return ignored;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace korvel::shell;
@@ -32,10 +13,8 @@ int main(int argc, char** argv) {
     // SIGINT, SIGTERM and SIGHUP during a save remove its temporary file before the program
     // ends. First of all, while this is the only thread: the signals are blocked here, and so
     // in every thread Qt starts later, and one thread of its own waits for them. A signal the
-    // program was started with ignored stays ignored: unblocked, it is dropped as it comes.
-    const sigset_t ignored = ignoredEndingSignals();
+    // program was started with ignored stays ignored.
     korvel::endCleanlyOnSignals();
-    ::pthread_sigmask(SIG_UNBLOCK, &ignored, nullptr);
 
     // The first argument is the file, whatever it looks like: Qt never sees it, nor anything
     // after it (runProgram gives Qt the program's name alone). The path stays bytes, as a file
