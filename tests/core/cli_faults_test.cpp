@@ -72,18 +72,32 @@ protected:
     }
 
     // Runs korvel-decode through bash, in root, with its path in $KD; as nobody when asked (root
-    // reads every file, so only another user meets a file or folder it may not read).
+    // reads every file, so only another user meets a file or folder it may not read). Nobody
+    // runs a copy inside root: the build folder may lie where only its owner can reach.
     ProcessResult run(const std::string& command, bool asNobody = false) const {
         std::vector<std::string> args;
         std::string program = "/bin/bash";
+        std::string decoder = KORVEL_DECODE_EXE;
         if (asNobody && ::geteuid() == 0) {
             program = "/usr/bin/setpriv";
             args = {std::string("--reuid=") + kNobody, std::string("--regid=") + kNobody,
                     "--clear-groups", "/bin/bash"};
+            decoder = copyOfTheDecoder();
         }
         args.insert(args.end(), {"-c", "cd \"$1\" && export KD=\"$2\" && " + command, "bash",
-                                 root_.string(), KORVEL_DECODE_EXE});
+                                 root_.string(), decoder});
         return runProcess(program, args);
+    }
+
+    std::string copyOfTheDecoder() const {
+        const fs::path folder = root_ / "bin";
+        fs::create_directories(folder);
+        for (const fs::path& from : {fs::path(KORVEL_DECODE_EXE),
+                                    fs::path(KORVEL_DECODE_EXE).parent_path() / "constants.ini"}) {
+            fs::copy_file(from, folder / from.filename(), fs::copy_options::overwrite_existing);
+        }
+        ::chmod(folder.c_str(), 0755);
+        return (folder / "korvel-decode").string();
     }
 
     fs::path root_;
