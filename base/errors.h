@@ -20,6 +20,7 @@ inline constexpr std::string_view kFileAccessDenied = "File access denied";
 inline constexpr std::string_view kReadBeyondEnd = "Read beyond end of file";
 inline constexpr std::string_view kDiskFull = "Disk full";
 inline constexpr std::string_view kFloatingPointOverflow = "Floating point overflow";
+inline constexpr std::string_view kConstantsFileTooLarge = "Constants file too large";
 inline constexpr std::string_view kTextExceedsCapacity = "Text exceeds memo capacity";
 
 // The message of a file operation that failed with the operating system's error number

@@ -3,6 +3,11 @@
 // The file is plain text of single-byte characters. A line ends at CR LF or at CR alone; an LF
 // on its own is an ordinary character. The first Ctrl-Z ends the file. A useful line is a value
 // text, a comma and a name; every other line is skipped without a word.
+//
+// Whatever the source, a load holds a bounded amount: a line past the length limit is no
+// constant, so only the limit of it is kept while the rest is scanned for the line end; and a
+// file whose text or entries go past their limits ends the load as too large, as an endless
+// source such as /dev/zero must.
 
 #include <fcntl.h>
 #include <limits.h>
@@ -12,9 +17,10 @@
 #include <memory>
 #include <string>
 
+#include "base/errors.h"
+#include "constants/constants_limits.h"
 #include "constants/constants_table.h"
 #include "constants/value_text.h"
-#include "base/errors.h"
 
 namespace korvel {
 namespace {
@@ -24,24 +30,79 @@ constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = 26;  // Ctrl-Z
 constexpr std::size_t kChunkSize = 64 * 1024;
 
+[[noreturn]] void throwTooLarge() { throw Error(std::string(kConstantsFileTooLarge)); }
+
+// Cuts the bytes of a file into lines and adds the entries they define to a table.
+class LineReader {
+  public:
+    explicit LineReader(ConstantsTable& table) : table_(table) {}
+
+    // Takes the next bytes of the file. Returns false once a Ctrl-Z has ended the file.
+    bool take(std::string_view bytes);
+    // The end of the file, which also ends its last line.
+    void finish() { endLine(); }
+
+  private:
+    void endLine();
+    void addLine(std::string_view line);
+
+    ConstantsTable& table_;
+    std::string line_;
+    bool lineTooLong_ = false;
+    bool afterCarriageReturn_ = false;  // an LF right after a CR belongs to that line end
+    std::size_t textBytes_ = 0;
+    std::size_t entries_ = 0;
+};
+
+bool LineReader::take(std::string_view bytes) {
+    for (const char c : bytes) {
+        if (c == kEndOfFile) {
+            endLine();
+            return false;
+        }
+        if (textBytes_ == kMaxConstantsFileBytes) throwTooLarge();
+        ++textBytes_;
+        const bool swallowLineFeed = afterCarriageReturn_ && c == kLineFeed;
+        afterCarriageReturn_ = false;
+        if (swallowLineFeed) continue;
+        if (c == kCarriageReturn) {
+            endLine();
+            afterCarriageReturn_ = true;
+        } else if (line_.size() < kMaxConstantsLineBytes) {
+            line_.push_back(c);
+        } else {
+            lineTooLong_ = true;
+        }
+    }
+    return true;
+}
+
+void LineReader::endLine() {
+    if (!lineTooLong_) addLine(line_);
+    line_.clear();
+    lineTooLong_ = false;
+}
+
 // Adds the entry a line defines, if it defines one.
-void addLine(ConstantsTable& table, std::string_view line) {
+void LineReader::addLine(std::string_view line) {
     const auto comma = line.find(',');
     if (comma == std::string_view::npos) return;
     float value;
     if (!parseValueText(line.substr(0, comma), value)) return;
-    table.AddConstant(line.substr(comma + 1), value);
+    if (entries_ == kMaxConstants) throwTooLarge();
+    table_.AddConstant(line.substr(comma + 1), value);
+    ++entries_;
 }
 
 class Descriptor {
-public:
+  public:
     explicit Descriptor(int fd) : fd_(fd) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor() { ::close(fd_); }
     int get() const { return fd_; }
 
-private:
+  private:
     int fd_;
 };
 
@@ -59,8 +120,7 @@ void ConstantsTable::LoadConstantsFrom(const std::string& path) {
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
     const auto chunk = std::make_unique<char[]>(kChunkSize);
-    std::string line;
-    bool afterCarriageReturn = false;  // an LF right after a CR belongs to that line end
+    LineReader reader(*this);
     for (;;) {
         const ssize_t got = ::read(file.get(), chunk.get(), kChunkSize);
         if (got < 0) {
@@ -68,25 +128,9 @@ void ConstantsTable::LoadConstantsFrom(const std::string& path) {
             throwFileError(errno, path);
         }
         if (got == 0) break;
-        for (ssize_t i = 0; i < got; ++i) {
-            const char c = chunk[i];
-            const bool swallowLineFeed = afterCarriageReturn && c == kLineFeed;
-            afterCarriageReturn = false;
-            if (swallowLineFeed) continue;
-            if (c == kEndOfFile) {
-                addLine(*this, line);
-                return;
-            }
-            if (c == kCarriageReturn) {
-                addLine(*this, line);
-                line.clear();
-                afterCarriageReturn = true;
-                continue;
-            }
-            line.push_back(c);
-        }
+        if (!reader.take(std::string_view(chunk.get(), static_cast<std::size_t>(got)))) return;
     }
-    addLine(*this, line);
+    reader.finish();
 }
 
 std::string defaultConstantsPath() {

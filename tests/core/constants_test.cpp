@@ -16,10 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/errors.h"
+#include "constants/constants_limits.h"
 #include "constants/constants_table.h"
 #include "constants/number_text.h"
 #include "constants/value_text.h"
-#include "base/errors.h"
 #include "tests/support/temp_dir.h"
 
 namespace korvel {
@@ -209,14 +210,33 @@ TEST(ConstantsLoader, SplitsAtTheFirstCommaAndKeepsTheNameVerbatim) {
     EXPECT_EQ(entriesInFileOrder(table), expected);
 }
 
-TEST(ConstantsLoader, LineEndAndLongLinesAcrossTheReadBuffer) {
-    // The CR of the first line is the 65536th byte and its LF the next one.
-    const std::string longName(65536 - 3, 'n');
-    const std::string veryLongName(200'000, 'v');
-    ConstantsTable table;
-    EXPECT_EQ(load(table, "1," + longName + "\r\n2,B\r\n3," + veryLongName), "");
-    EXPECT_TRUE(entriesInFileOrder(table) ==
-                (Entries{{1.0f, longName}, {2.0f, "B"}, {3.0f, veryLongName}}));
+TEST(ConstantsLoader, LinesOverTheLengthLimitAreSkippedWhereverTheyEnd) {
+    constexpr std::size_t kLimit = kMaxConstantsLineBytes;
+    // The value and comma take two bytes of each line.
+    const std::string atLimit(kLimit - 2, 'a');
+    const std::string overLimit(kLimit - 1, 'o');
+    const std::string farOver(200'000, 'v');
+    // With a CR as the 65536th byte and its LF the next, a line end across the read buffer.
+    const std::string acrossBuffer(65536 - 3, 'n');
+    const struct {
+        const char* what;
+        std::string text;
+        Entries entries;
+    } cases[] = {
+        {"exactly the limit", "1," + atLimit + "\r\n9,N", {{1.0f, atLimit}, {9.0f, "N"}}},
+        {"one byte over, ended by CR LF", "1," + overLimit + "\r\n9,N", {{9.0f, "N"}}},
+        {"far over, ended by CR alone", "1," + farOver + "\r9,N", {{9.0f, "N"}}},
+        {"far over as the last line", "9,N\r\n1," + farOver, {{9.0f, "N"}}},
+        {"far over, ended by Ctrl-Z", "9,N\r\n1," + farOver + "\x1a", {{9.0f, "N"}}},
+        {"line end across the read buffer",
+         "1," + acrossBuffer + "\r\n2,B\r\n",
+         {{1.0f, acrossBuffer}, {2.0f, "B"}}},
+    };
+    for (const auto& c : cases) {
+        ConstantsTable table;
+        EXPECT_EQ(load(table, c.text), "") << c.what;
+        EXPECT_TRUE(entriesInFileOrder(table) == c.entries) << c.what;
+    }
 }
 
 TEST(ConstantsLoader, OverflowStopsTheLoadKeepingTheEarlierEntries) {
