@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "constants/constants_limits.h"
 #include "constants/constants_table.h"
 #include "constants/number_text.h"
+#include "constants/value_index.h"
 #include "constants/value_text.h"
 #include "tests/support/temp_dir.h"
 
@@ -317,6 +319,48 @@ TEST(ConstantsLookup, AgreesWithAWalkOfTheListFromTheHead) {
             if (e->Value == value) walked = e->Name;
         if (walked.empty()) walked = wholeText(value);
         EXPECT_EQ(nameOf(table, value), walked) << value;
+    }
+}
+
+// No set of values can pile up in the index: lookups, found or not, look at a slot or two on
+// average and never at a long run, whatever the values. Each set here would defeat some hash.
+TEST(ConstantsLookup, NoSetOfValuesPilesUpInTheIndex) {
+    constexpr std::uint32_t kKeys = 20000;
+    // The inverse of 2654435769 modulo 2^32: the keys i * kInverse have the products 1, 2, 3...
+    // with that multiplier, whose top bits are all zero.
+    constexpr std::uint32_t kInverse = 0x144CBC89u;
+    static_assert(kInverse * 2654435769u == 1u);
+    const struct {
+        const char* what;
+        std::uint32_t (*key)(std::uint32_t i);
+    } sets[] = {
+        {"products 1, 2, 3... with a fixed multiplier",
+         [](std::uint32_t i) { return i * kInverse; }},
+        {"whole numbers", [](std::uint32_t i) { return std::bit_cast<std::uint32_t>(float(i)); }},
+        {"only the top bits differ", [](std::uint32_t i) { return i << 16; }},
+        {"only the low bits differ", [](std::uint32_t i) { return 0x3F800000u + i; }},
+        {"small numbers in every byte",
+         [](std::uint32_t i) {
+             return i % 12 | i / 12 % 12 << 8 | i / 144 % 12 << 16 | i / 1728 << 24;
+         }},
+    };
+    const std::string name = "N";
+    for (const auto& set : sets) {
+        ValueIndex index;
+        for (std::uint32_t i = 1; i <= kKeys; ++i) index.set(set.key(i), &name);
+        // The keys in the index, and as many that are not.
+        std::size_t probes = 0;
+        std::size_t most = 0;
+        std::uint32_t wrong = 0;
+        for (std::uint32_t i = 1; i <= 2 * kKeys; ++i) {
+            const std::size_t count = index.probeCount(set.key(i));
+            probes += count;
+            most = std::max(most, count);
+            if (index.find(set.key(i)) != (i <= kKeys ? &name : nullptr)) ++wrong;
+        }
+        EXPECT_LT(probes, 2 * kKeys * 3) << set.what;
+        EXPECT_LE(most, ValueIndex::kLongestRun + 1) << set.what;
+        EXPECT_EQ(wrong, 0u) << set.what;
     }
 }
 
