@@ -389,11 +389,13 @@ long residentMib(pid_t pid) {
 }
 
 // Loads path into a fresh table in a child process, after prepare has run there. The child is
-// watched and killed when it takes more than 30 seconds or 512 MiB, so a loader without bounds
-// fails the test instead of taking the machine's memory.
+// watched and killed when it takes more than 30 seconds or grows by more than 512 MiB (beyond
+// the memory it shares with this process at the start), so a loader without bounds fails the
+// test instead of taking the machine's memory.
 ChildLoad loadInChild(const std::string& path, const std::function<void()>& prepare) {
     int report[2];
     if (::pipe(report) != 0) return {"", 0, "no pipe"};
+    const long startMib = residentMib(::getpid());
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(report[0]);
@@ -418,7 +420,7 @@ ChildLoad loadInChild(const std::string& path, const std::function<void()>& prep
             continue;
         }
         if (std::chrono::steady_clock::now() > deadline) load.fault = "hangs";
-        if (residentMib(child) > kChildMemoryMib) load.fault = "takes more than 512 MiB";
+        if (residentMib(child) - startMib > kChildMemoryMib) load.fault = "grows by over 512 MiB";
         if (!load.fault.empty()) break;
     }
     ::close(report[0]);
