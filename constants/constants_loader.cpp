@@ -32,7 +32,8 @@ constexpr std::size_t kChunkSize = 64 * 1024;
 
 [[noreturn]] void throwTooLarge() { throw Error(std::string(kConstantsFileTooLarge)); }
 
-// Cuts the bytes of a file into lines and adds the entries they define to a table.
+// Cuts the bytes of a file into lines and adds the entries they define to a table. A line
+// that lies whole in one chunk is read where it stands; only one cut by a chunk's end is copied.
 class LineReader {
   public:
     explicit LineReader(ConstantsTable& table) : table_(table) {}
@@ -40,14 +41,16 @@ class LineReader {
     // Takes the next bytes of the file. Returns false once a Ctrl-Z has ended the file.
     bool take(std::string_view bytes);
     // The end of the file, which also ends its last line.
-    void finish() { endLine(); }
+    void finish() { endLine({}); }
 
   private:
-    void endLine();
+    void takeText(std::string_view text);
+    void keep(std::string_view part);
+    void endLine(std::string_view last);
     void addLine(std::string_view line);
 
     ConstantsTable& table_;
-    std::string line_;
+    std::string line_;  // the start of a line cut by a chunk's end
     bool lineTooLong_ = false;
     bool afterCarriageReturn_ = false;  // an LF right after a CR belongs to that line end
     std::size_t textBytes_ = 0;
@@ -55,29 +58,52 @@ class LineReader {
 };
 
 bool LineReader::take(std::string_view bytes) {
-    for (const char c : bytes) {
-        if (c == kEndOfFile) {
-            endLine();
-            return false;
-        }
-        if (textBytes_ == kMaxConstantsFileBytes) throwTooLarge();
-        ++textBytes_;
-        const bool swallowLineFeed = afterCarriageReturn_ && c == kLineFeed;
-        afterCarriageReturn_ = false;
-        if (swallowLineFeed) continue;
-        if (c == kCarriageReturn) {
-            endLine();
-            afterCarriageReturn_ = true;
-        } else if (line_.size() < kMaxConstantsLineBytes) {
-            line_.push_back(c);
-        } else {
-            lineTooLong_ = true;
-        }
-    }
-    return true;
+    const std::size_t end = bytes.find(kEndOfFile);
+    // Only the text before the first Ctrl-Z counts towards the size limit.
+    const std::string_view text = bytes.substr(0, end);
+    const std::size_t room = kMaxConstantsFileBytes - textBytes_;
+    takeText(text.substr(0, room));
+    if (text.size() > room) throwTooLarge();
+    if (end == std::string_view::npos) return true;
+    endLine({});
+    return false;
 }
 
-void LineReader::endLine() {
+void LineReader::takeText(std::string_view text) {
+    textBytes_ += text.size();
+    while (!text.empty()) {
+        if (afterCarriageReturn_) {
+            afterCarriageReturn_ = false;
+            if (text.front() == kLineFeed) text.remove_prefix(1);
+            continue;
+        }
+        const std::size_t lineEnd = text.find(kCarriageReturn);
+        if (lineEnd == std::string_view::npos) return keep(text);
+        endLine(text.substr(0, lineEnd));
+        afterCarriageReturn_ = true;
+        text.remove_prefix(lineEnd + 1);
+    }
+}
+
+// Holds part, the start of a line that goes on in the next chunk. A line past the length
+// limit is no constant: nothing more of it is held.
+void LineReader::keep(std::string_view part) {
+    if (lineTooLong_) return;
+    if (part.size() > kMaxConstantsLineBytes - line_.size()) {
+        lineTooLong_ = true;
+        line_.clear();
+        return;
+    }
+    line_.append(part);
+}
+
+// Ends the line whose text is what keep held and then last.
+void LineReader::endLine(std::string_view last) {
+    if (line_.empty() && !lineTooLong_) {
+        if (last.size() <= kMaxConstantsLineBytes) addLine(last);
+        return;
+    }
+    keep(last);
     if (!lineTooLong_) addLine(line_);
     line_.clear();
     lineTooLong_ = false;
