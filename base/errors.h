@@ -41,6 +41,7 @@ inline constexpr std::string_view kFileAccessDenied = "File access denied";
 inline constexpr std::string_view kReadBeyondEnd = "Read beyond end of file";
 inline constexpr std::string_view kDiskFull = "Disk full";
 inline constexpr std::string_view kFloatingPointOverflow = "Floating point overflow";
+inline constexpr std::string_view kConstantsFileTooLarge = "Constants file too large";
 inline constexpr std::string_view kTextExceedsCapacity = "Text exceeds memo capacity";
 inline constexpr std::string_view kNotRegularFile = "Not a regular file";
 inline constexpr std::string_view kOutsideOutputFolder = "Leads outside the output folder";

@@ -1,6 +1,8 @@
 // korvel-bench-gen: writes the inputs of the benchmarks. Every output is fully determined by
 // its arguments, so a run can reuse files made by an earlier one.
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/errors.h"
 #include "bench/script_generator.h"
+#include "constants/value_text.h"
 
 namespace {
 
@@ -16,6 +20,8 @@ using namespace korvel::bench;
 
 constexpr const char* kUsage =
     "Usage: korvel-bench-gen constants FILE [SEED]\n"
+    "       korvel-bench-gen colliding FILE COUNT\n"
+    "       korvel-bench-gen random-constants FILE COUNT [SEED]\n"
     "       korvel-bench-gen realistic|texts|wide FILE SIZE [SEED]\n"
     "       korvel-bench-gen unknown FILE SIZE [BYTE]\n"
     "       korvel-bench-gen noise FILE SIZE [SEED]\n"
@@ -83,6 +89,29 @@ class OutputFile {
     std::FILE* file_;
 };
 
+// Writes a constants table whose values must read back exactly, after checking that they do: a
+// value read back as another float would no longer be the key it was made to be.
+void writeExactConstants(const std::string& path, const std::vector<NamedConstant>& constants) {
+    for (const NamedConstant& constant : constants) {
+        const std::string text = exactValueText(constant.value);
+        float value = 0;
+        bool exact = false;
+        try {
+            exact =
+                korvel::parseValueText(text, value) &&
+                std::bit_cast<std::uint32_t>(value) == std::bit_cast<std::uint32_t>(constant.value);
+        } catch (const korvel::Error&) {
+        }
+        if (!exact) {
+            std::fprintf(stderr, "korvel-bench-gen: %s does not read back exactly\n", text.c_str());
+            std::exit(1);
+        }
+    }
+    const std::string text = exactConstantsFileText(constants);
+    OutputFile(path).sink()(text);
+    std::printf("%zu\n", text.size());
+}
+
 // count realistic scripts of 1 to 24 KiB in a tree of folders two levels deep, 50 to a folder.
 std::uint64_t generateTree(const std::string& folder, std::uint64_t count, std::uint64_t seed,
                            const std::vector<NamedConstant>& constants) {
@@ -120,6 +149,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc < 4) usage();
+    if (kind == "colliding" || kind == "random-constants") {
+        const auto count = static_cast<std::uint32_t>(parseNumber(argv[3]));
+        writeExactConstants(path, kind == "colliding" ? makeCollidingConstants(count)
+                                                      : makeRandomConstants(count, argument(4, 1)));
+        return 0;
+    }
     const std::uint64_t amount = parseNumber(argv[3]);
     const std::uint64_t seed = argument(4, 1);
     const std::vector<NamedConstant> constants = makeConstants(seed);

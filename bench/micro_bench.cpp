@@ -83,6 +83,31 @@ void ConstantLookup(benchmark::State& state) {
 }
 BENCHMARK(ConstantLookup);
 
+// Lookups of every value of a table of 20,000 entries, in a seeded order: values chosen to
+// collide under a fixed multiplicative hash, or random ones.
+template <bool Colliding>
+void ConstantLookupOfKeys(benchmark::State& state) {
+    constexpr std::uint32_t kEntries = 20000;
+    const std::vector<NamedConstant> constants =
+        Colliding ? makeCollidingConstants(kEntries) : makeRandomConstants(kEntries, kSeed);
+    ConstantsTable table;
+    for (const NamedConstant& constant : constants)
+        table.AddConstant(constant.name, constant.value);
+    std::vector<float> values(4096);
+    Random rng(kSeed);
+    for (float& value : values) value = constants[rng.below(kEntries)].value;
+    std::string out;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        out.clear();
+        table.appendConstantName(values[i++ & (values.size() - 1)], out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    setItemsPerIteration(state, 1);
+}
+BENCHMARK(ConstantLookupOfKeys<true>)->Name("ConstantLookup/Colliding");
+BENCHMARK(ConstantLookupOfKeys<false>)->Name("ConstantLookup/Random");
+
 // The floor of every decode: one readByte for each byte of a script.
 void ReadEveryByte(benchmark::State& state) {
     const std::string bytes(1 << 20, '\x17');

@@ -1,7 +1,9 @@
 #include "bench/script_generator.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstdio>
 #include <memory>
 
 #include "tests/support/script_builder.h"
@@ -413,6 +415,71 @@ std::string constantsFileText(const std::vector<NamedConstant>& constants) {
     std::string text = "Generated constants for the benchmarks\r\n";
     for (const NamedConstant& constant : constants)
         text.append(valueText(constant.value)).append(",").append(constant.name).append("\r\n");
+    return text;
+}
+
+namespace {
+
+// The inverse of an odd number modulo 2^32, by Newton's iteration: each step doubles the
+// number of correct low bits, and an odd number is its own inverse to three bits.
+constexpr std::uint32_t inverse(std::uint32_t odd) {
+    std::uint32_t x = odd;
+    for (int i = 0; i < 4; ++i) x *= 2 - odd * x;
+    return x;
+}
+
+constexpr std::uint32_t kFibonacciMultiplier = 2654435769u;
+static_assert(kFibonacciMultiplier * inverse(kFibonacciMultiplier) == 1);
+
+// The bit patterns whose exponent is all ones: the infinities, which no value text reads as,
+// and the NaNs, which a lookup never finds.
+bool isNanOrInfinity(std::uint32_t bits) { return (bits & 0x7F800000u) == 0x7F800000u; }
+
+// The same name for every generated key, so that both tables cost the same to read.
+std::string keyName(std::uint32_t i) { return "KEY_" + std::to_string(i); }
+
+}  // namespace
+
+std::vector<NamedConstant> makeCollidingConstants(std::uint32_t count) {
+    constexpr std::uint32_t kStep = inverse(kFibonacciMultiplier);
+    std::vector<NamedConstant> constants;
+    constants.reserve(count);
+    for (std::uint32_t i = 1; constants.size() < count; ++i) {
+        const std::uint32_t bits = i * kStep;
+        if (isNanOrInfinity(bits)) continue;
+        constants.push_back({std::bit_cast<float>(bits), keyName(i)});
+    }
+    return constants;
+}
+
+std::vector<NamedConstant> makeRandomConstants(std::uint32_t count, std::uint64_t seed) {
+    Random rng(seed ^ 0x7AB1E5EEDull);
+    std::vector<NamedConstant> constants;
+    constants.reserve(count);
+    for (std::uint32_t i = 1; constants.size() < count; ++i) {
+        const auto bits = static_cast<std::uint32_t>(rng.next() >> 32);
+        if (isNanOrInfinity(bits)) continue;
+        constants.push_back({std::bit_cast<float>(bits), keyName(i)});
+    }
+    return constants;
+}
+
+std::string exactValueText(float value) {
+    // Nine significant digits tell every float apart, and they lie much nearer the float than
+    // the midpoint to its neighbour, so the loader's rounding brings back the same bits. The
+    // shortest text that reads back (constantsFileText) may lie close to a midpoint.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+std::string exactConstantsFileText(const std::vector<NamedConstant>& constants) {
+    std::string text = "Generated constants for the benchmarks\r\n";
+    for (const NamedConstant& constant : constants)
+        text.append(exactValueText(constant.value))
+            .append(",")
+            .append(constant.name)
+            .append("\r\n");
     return text;
 }
 

@@ -30,8 +30,9 @@ public:
     // Loads constants.ini from the directory of the running executable.
     void LoadConstants();
     // Loads the constants file at path, adding one entry per valid line in file order. Does not
-    // empty the table first. Throws the file errors, and "Floating point overflow" for a value too
-    // large for a float; the entries added before an error stay.
+    // empty the table first. Throws the file errors, "Floating point overflow" for a value too
+    // large for a float, and "Constants file too large" past the limits of constants_limits.h;
+    // the entries added before an error stay.
     void LoadConstantsFrom(const std::string& path);
 
     // Makes a new head entry holding copies of name and value.

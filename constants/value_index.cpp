@@ -1,20 +1,58 @@
 #include "constants/value_index.h"
 
+#include <sys/random.h>
+
+#include <bit>
+#include <cerrno>
+#include <chrono>
+
 namespace korvel {
 namespace {
 
 constexpr std::size_t kFirstSize = 16;
-constexpr unsigned kFirstShift = 28;  // 32 - log2(kFirstSize)
+
+// SplitMix64: every bit of each result depends on every bit of the state.
+std::uint64_t splitMix(std::uint64_t& state) {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// Fills bytes with random bytes from the kernel. Should it refuse (a kernel without getrandom,
+// or a sandbox that forbids it), from a generator seeded with the clock and an address, which a
+// file's author cannot know either.
+void fillRandom(void* bytes, std::size_t size) {
+    auto* at = static_cast<unsigned char*>(bytes);
+    std::size_t left = size;
+    while (left > 0) {
+        const ssize_t got = ::getrandom(at, left, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        at += got;
+        left -= static_cast<std::size_t>(got);
+    }
+    std::uint64_t state =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        reinterpret_cast<std::uintptr_t>(bytes);
+    for (; left > 0; ++at, --left) *at = static_cast<unsigned char>(splitMix(state));
+}
 
 }  // namespace
 
 void ValueIndex::set(std::uint32_t key, const std::string* name) {
-    if ((used_ + 1) * 2 > slots_.size()) grow();
+    if ((used_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? kFirstSize : slots_.size() * 2);
     for (std::size_t slot = home(key);; slot = (slot + 1) & mask()) {
         Slot& here = slots_[slot];
         if (here.name == nullptr) {
             here = {key, name};
             ++used_;
+            // Runs grow only where a key lands, so checking here finds every long one.
+            if (tables_ == nullptr && inLongRun(slot)) {
+                tables_ = std::make_unique<HashTables>();
+                fillRandom(tables_->data(), sizeof(HashTables));
+                rehash(slots_.size());
+            }
             return;
         }
         if (here.key == key) {
@@ -24,15 +62,36 @@ void ValueIndex::set(std::uint32_t key, const std::string* name) {
     }
 }
 
-void ValueIndex::grow() {
+// True when the run of filled slots through slot is longer than kLongestRun.
+bool ValueIndex::inLongRun(std::size_t slot) const {
+    std::size_t run = 1;
+    for (std::size_t at = (slot + 1) & mask(); slots_[at].name != nullptr && run <= kLongestRun;
+         at = (at + 1) & mask())
+        ++run;
+    for (std::size_t at = (slot - 1) & mask(); slots_[at].name != nullptr && run <= kLongestRun;
+         at = (at - 1) & mask())
+        ++run;
+    return run > kLongestRun;
+}
+
+// Places every key again in a table of size slots, with the hash now in force.
+void ValueIndex::rehash(std::size_t size) {
     std::vector<Slot> old;
     old.swap(slots_);
-    const std::size_t size = old.empty() ? kFirstSize : old.size() * 2;
-    shift_ = old.empty() ? kFirstShift : shift_ - 1;
     slots_.assign(size, Slot{});
+    shift_ = 32 - static_cast<unsigned>(std::countr_zero(size));
     used_ = 0;
     for (const Slot& slot : old)
         if (slot.name != nullptr) set(slot.key, slot.name);
+}
+
+std::size_t ValueIndex::probeCount(std::uint32_t key) const {
+    if (used_ == 0) return 0;
+    std::size_t count = 1;
+    for (std::size_t slot = home(key);; slot = (slot + 1) & mask(), ++count) {
+        const Slot& here = slots_[slot];
+        if (here.name == nullptr || here.key == key) return count;
+    }
 }
 
 void ValueIndex::clear() {

@@ -3,10 +3,11 @@
 // The bytes are written to an in-memory file and loaded through the real loader. The result is
 // checked against a plain reading of the same bytes done here: the file split into lines by
 // its rules (CR LF or a lone CR ends a line, an LF alone is a character, the first Ctrl-Z ends
-// the file), each line split at its first comma, and the value text checked against the value
-// syntax. The target aborts when
-//  - the load fails with anything but "Floating point overflow", or that error comes at another
-//    line than the first whose value is too large;
+// the file), lines over the length limit passed over, each other line split at its first comma,
+// and the value text checked against the value syntax. The target aborts when
+//  - the load fails with anything but "Floating point overflow" or "Constants file too large",
+//    or with either at another line than the first whose value is too large, or than the first
+//    past the limits of the file's size and of its entries;
 //  - the entries, from the last to the head, are not the valid lines in file order with their
 //    names, or the list's Prev links do not mirror its Next links;
 //  - the loader and this syntax disagree on which value texts are numbers, a number does not
@@ -25,9 +26,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/errors.h"
+#include "constants/constants_limits.h"
 #include "constants/constants_table.h"
 #include "constants/value_text.h"
-#include "base/errors.h"
 #include "fuzz/memory_file.h"
 
 namespace {
@@ -42,20 +44,29 @@ using korvel::ConstListDescr;
 }
 
 // The lines of the file by its rules.
-std::vector<std::string_view> splitLines(std::string_view bytes) {
+struct Lines {
+    std::vector<std::string_view> lines;
+    bool tooLarge = false;  // the text goes on past the size limit after the last of lines
+};
+
+Lines splitLines(std::string_view bytes) {
     const std::size_t end = bytes.find('\x1A');
     if (end != std::string_view::npos) bytes = bytes.substr(0, end);
-    std::vector<std::string_view> lines;
+    Lines split;
+    // Past the size limit only the lines ended within it count; the one cut there does not.
+    split.tooLarge = bytes.size() > korvel::kMaxConstantsFileBytes;
+    if (split.tooLarge) bytes = bytes.substr(0, korvel::kMaxConstantsFileBytes);
     std::size_t start = 0;
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         if (bytes[at] != '\r') continue;
-        lines.push_back(bytes.substr(start, at - start));
+        split.lines.push_back(bytes.substr(start, at - start));
         if (at + 1 < bytes.size() && bytes[at + 1] == '\n') ++at;
         start = at + 1;
     }
     // A last line needs no line end; with a Ctrl-Z, the text before it forms the last line.
-    if (start < bytes.size() || end != std::string_view::npos) lines.push_back(bytes.substr(start));
-    return lines;
+    if (!split.tooLarge && (start < bytes.size() || end != std::string_view::npos))
+        split.lines.push_back(bytes.substr(start));
+    return split;
 }
 
 // A value text taken apart by the syntax: spaces, sign, digits, point and digits, exponent.
@@ -135,13 +146,15 @@ void checkValue(std::string_view valueText, const ValueSyntax& syntax, bool over
 struct Expected {
     std::vector<std::string_view> names;  // in file order
     std::vector<std::string_view> valueTexts;
-    bool overflow = false;
+    std::string_view error;  // empty for none
 };
 
 // The entries the loader must make, with the parser's verdict checked line by line.
 Expected expectedEntries(std::string_view bytes) {
     Expected expected;
-    for (std::string_view line : splitLines(bytes)) {
+    const Lines split = splitLines(bytes);
+    for (std::string_view line : split.lines) {
+        if (line.size() > korvel::kMaxConstantsLineBytes) continue;
         const std::size_t comma = line.find(',');
         if (comma == std::string_view::npos) continue;
         const std::string_view valueText = line.substr(0, comma);
@@ -159,13 +172,15 @@ Expected expectedEntries(std::string_view bytes) {
         if (parsed != syntax.valid) fail("value syntax disagrees", valueText);
         if (!parsed) continue;
         checkValue(valueText, syntax, overflowed, value);
-        if (overflowed) {
-            expected.overflow = true;
+        if (overflowed || expected.names.size() == korvel::kMaxConstants) {
+            expected.error =
+                overflowed ? korvel::kFloatingPointOverflow : korvel::kConstantsFileTooLarge;
             return expected;
         }
         expected.names.push_back(line.substr(comma + 1));
         expected.valueTexts.push_back(valueText);
     }
+    if (split.tooLarge) expected.error = korvel::kConstantsFileTooLarge;
     return expected;
 }
 
@@ -215,15 +230,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.replace(bytes);
 
     ConstantsTable table;
-    bool overflow = false;
+    std::string error;
     try {
         table.LoadConstantsFrom(file.path());
-    } catch (const korvel::Error& error) {
-        if (error.what() != korvel::kFloatingPointOverflow) fail("unexpected error", error.what());
-        overflow = true;
+    } catch (const korvel::Error& thrown) {
+        error = thrown.what();
+        if (error != korvel::kFloatingPointOverflow && error != korvel::kConstantsFileTooLarge)
+            fail("unexpected error", error);
     }
     const Expected expected = expectedEntries(bytes);
-    if (overflow != expected.overflow) fail("overflow where none was due, or none where one was");
+    if (error != expected.error) fail("an error where none was due, or another one", error);
     checkTable(table, expected);
     return 0;
 }

@@ -130,6 +130,12 @@ generate "$data/wide-${worst_mib}M.ibi" wide "${worst_mib}M" "$seed"
 generate "$data/deep-${depth}.ibi" deep "$depth" "$seed"
 generate "$data/deep-$((depth / 2)).ibi" deep "$((depth / 2))" "$seed"
 generate "$data/tree-${tree_count}" tree "$tree_count" "$seed"
+generate "$data/tiny.ibi" realistic 1K "$seed"
+table_entries=(80000 160000)
+for entries in "${table_entries[@]}"; do
+  generate "$data/colliding-$entries.ini" colliding "$entries"
+  generate "$data/random-$entries.ini" random-constants "$entries" "$seed"
+done
 
 say ""
 say "Korvel benchmarks: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $cores cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
@@ -207,6 +213,35 @@ worst_case deep_half "nesting $((depth / 2)) deep" "$data/deep-$((depth / 2)).ib
 # and write far more than they read; most end in a read past the end of the file (exit 1).
 worst_case noise "random bytes" "$data/noise-${worst_mib}M.ibi"
 
+# --- constants tables ---------------------------------------------------------------------------
+
+say ""
+say "Constants tables, korvel-decode --constants TABLE on a 1 KiB script to /dev/null: values"
+say "chosen to collide under a fixed multiplicative hash against random values, at two sizes."
+for ((i = 0; i < repeats; i++)); do
+  for entries in "${table_entries[@]}"; do
+    for table in colliding random; do
+      measure "$table$entries" /dev/null "$bin/korvel-decode" --constants \
+        "$data/$table-$entries.ini" "$data/tiny.ibi"
+    done
+  done
+done
+small_table=${table_entries[0]}
+large_table=${table_entries[1]}
+for entries in "${table_entries[@]}"; do
+  figure "$entries colliding values: load and decode" "$(seconds "colliding$entries")" s
+  figure "$entries random values: load and decode" "$(seconds "random$entries")" s
+  figure "$entries entries: colliding vs random" \
+    "$(calc "${best_us[colliding$entries]} / ${best_us[random$entries]}")" times "<=" 2
+done
+# Twice the entries should take about twice as long: linear. Quadratic would be four times.
+figure "colliding values: $large_table vs $small_table entries" \
+  "$(calc "${best_us[colliding$large_table]} / ${best_us[colliding$small_table]}")" times "<=" 2.5
+figure "random values: $large_table vs $small_table entries" \
+  "$(calc "${best_us[random$large_table]} / ${best_us[random$small_table]}")" times "<=" 2.5
+figure "peak memory, $large_table colliding values" \
+  "$(calc "${peak_kib[colliding$large_table]} / 1024")" MiB
+
 # --- microbenchmarks ----------------------------------------------------------------------------
 
 say ""
@@ -227,6 +262,8 @@ figure "whole form, script floats" "$(micro WholeText)" ns/float
 figure "three-decimal form, every magnitude" "$(micro ThreeDecimalText/EveryMagnitude)" ns/float
 figure "whole form, every magnitude" "$(micro WholeText/EveryMagnitude)" ns/float
 figure "constant lookup, 320 entries" "$(micro ConstantLookup)" ns
+figure "constant lookup, 20,000 colliding values" "$(micro ConstantLookup/Colliding)" ns
+figure "constant lookup, 20,000 random values" "$(micro ConstantLookup/Random)" ns
 figure "readByte over a script in memory" "$(micro ReadEveryByte)" ns/byte
 figure "dispatch: flush statement" "$(micro DispatchFlush)" ns/stmt
 figure "dispatch: wait with a float" "$(micro DispatchWait)" ns/stmt

@@ -302,6 +302,14 @@ TEST_F(DecodeFaults, MessagesNameWhatFailed) {
     }
 }
 
+TEST_F(DecodeFaults, AnEndlessConstantsFileEndsWithAClearErrorBeforeAnythingIsDecoded) {
+    write("a.ibi", goodScript());
+    const ProcessResult result = run("\"$KD\" --constants /dev/zero a.ibi");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "korvel-decode: /dev/zero: Constants file too large\n");
+    EXPECT_EQ(result.out, "");
+}
+
 TEST_F(DecodeFaults, ControlBytesInNamesAreEscapedOnATerminal) {
     // The name would clear the screen and retitle the window if printed as it is.
     write("in/bad\x1b[2J\x1b]2;x\a.ibi", "cut");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -16,10 +17,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/errors.h"
+#include "constants/constants_limits.h"
 #include "constants/constants_table.h"
 #include "constants/number_text.h"
+#include "constants/value_index.h"
 #include "constants/value_text.h"
-#include "base/errors.h"
 #include "tests/support/temp_dir.h"
 
 namespace korvel {
@@ -209,14 +212,33 @@ TEST(ConstantsLoader, SplitsAtTheFirstCommaAndKeepsTheNameVerbatim) {
     EXPECT_EQ(entriesInFileOrder(table), expected);
 }
 
-TEST(ConstantsLoader, LineEndAndLongLinesAcrossTheReadBuffer) {
-    // The CR of the first line is the 65536th byte and its LF the next one.
-    const std::string longName(65536 - 3, 'n');
-    const std::string veryLongName(200'000, 'v');
-    ConstantsTable table;
-    EXPECT_EQ(load(table, "1," + longName + "\r\n2,B\r\n3," + veryLongName), "");
-    EXPECT_TRUE(entriesInFileOrder(table) ==
-                (Entries{{1.0f, longName}, {2.0f, "B"}, {3.0f, veryLongName}}));
+TEST(ConstantsLoader, LinesOverTheLengthLimitAreSkippedWhereverTheyEnd) {
+    constexpr std::size_t kLimit = kMaxConstantsLineBytes;
+    // The value and comma take two bytes of each line.
+    const std::string atLimit(kLimit - 2, 'a');
+    const std::string overLimit(kLimit - 1, 'o');
+    const std::string farOver(200'000, 'v');
+    // With a CR as the 65536th byte and its LF the next, a line end across the read buffer.
+    const std::string acrossBuffer(65536 - 3, 'n');
+    const struct {
+        const char* what;
+        std::string text;
+        Entries entries;
+    } cases[] = {
+        {"exactly the limit", "1," + atLimit + "\r\n9,N", {{1.0f, atLimit}, {9.0f, "N"}}},
+        {"one byte over, ended by CR LF", "1," + overLimit + "\r\n9,N", {{9.0f, "N"}}},
+        {"far over, ended by CR alone", "1," + farOver + "\r9,N", {{9.0f, "N"}}},
+        {"far over as the last line", "9,N\r\n1," + farOver, {{9.0f, "N"}}},
+        {"far over, ended by Ctrl-Z", "9,N\r\n1," + farOver + "\x1a", {{9.0f, "N"}}},
+        {"line end across the read buffer",
+         "1," + acrossBuffer + "\r\n2,B\r\n",
+         {{1.0f, acrossBuffer}, {2.0f, "B"}}},
+    };
+    for (const auto& c : cases) {
+        ConstantsTable table;
+        EXPECT_EQ(load(table, c.text), "") << c.what;
+        EXPECT_TRUE(entriesInFileOrder(table) == c.entries) << c.what;
+    }
 }
 
 TEST(ConstantsLoader, OverflowStopsTheLoadKeepingTheEarlierEntries) {
@@ -297,6 +319,48 @@ TEST(ConstantsLookup, AgreesWithAWalkOfTheListFromTheHead) {
             if (e->Value == value) walked = e->Name;
         if (walked.empty()) walked = wholeText(value);
         EXPECT_EQ(nameOf(table, value), walked) << value;
+    }
+}
+
+// No set of values can pile up in the index: lookups, found or not, look at a slot or two on
+// average and never at a long run, whatever the values. Each set here would defeat some hash.
+TEST(ConstantsLookup, NoSetOfValuesPilesUpInTheIndex) {
+    constexpr std::uint32_t kKeys = 20000;
+    // The inverse of 2654435769 modulo 2^32: the keys i * kInverse have the products 1, 2, 3...
+    // with that multiplier, whose top bits are all zero.
+    constexpr std::uint32_t kInverse = 0x144CBC89u;
+    static_assert(kInverse * 2654435769u == 1u);
+    const struct {
+        const char* what;
+        std::uint32_t (*key)(std::uint32_t i);
+    } sets[] = {
+        {"products 1, 2, 3... with a fixed multiplier",
+         [](std::uint32_t i) { return i * kInverse; }},
+        {"whole numbers", [](std::uint32_t i) { return std::bit_cast<std::uint32_t>(float(i)); }},
+        {"only the top bits differ", [](std::uint32_t i) { return i << 16; }},
+        {"only the low bits differ", [](std::uint32_t i) { return 0x3F800000u + i; }},
+        {"small numbers in every byte",
+         [](std::uint32_t i) {
+             return i % 12 | i / 12 % 12 << 8 | i / 144 % 12 << 16 | i / 1728 << 24;
+         }},
+    };
+    const std::string name = "N";
+    for (const auto& set : sets) {
+        ValueIndex index;
+        for (std::uint32_t i = 1; i <= kKeys; ++i) index.set(set.key(i), &name);
+        // The keys in the index, and as many that are not.
+        std::size_t probes = 0;
+        std::size_t most = 0;
+        std::uint32_t wrong = 0;
+        for (std::uint32_t i = 1; i <= 2 * kKeys; ++i) {
+            const std::size_t count = index.probeCount(set.key(i));
+            probes += count;
+            most = std::max(most, count);
+            if (index.find(set.key(i)) != (i <= kKeys ? &name : nullptr)) ++wrong;
+        }
+        EXPECT_LT(probes, 2 * kKeys * 3) << set.what;
+        EXPECT_LE(most, ValueIndex::kLongestRun + 1) << set.what;
+        EXPECT_EQ(wrong, 0u) << set.what;
     }
 }
 

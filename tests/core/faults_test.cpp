@@ -4,8 +4,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,10 +21,13 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "constants/constants_table.h"
 #include "base/errors.h"
+#include "constants/constants_limits.h"
+#include "constants/constants_table.h"
+#include "decoder/decompile.h"
 #include "decoder/output_lines.h"
 #include "tests/support/decode_text.h"
 #include "tests/support/script_builder.h"
@@ -222,6 +228,12 @@ std::string nameOf(const ConstantsTable& table, float value) {
     return name;
 }
 
+std::size_t entryCount(const ConstantsTable& table) {
+    std::size_t count = 0;
+    for (const ConstListDescr* entry = table.head(); entry != nullptr; entry = entry->Next) ++count;
+    return count;
+}
+
 TEST(ConstantsFaults, UnreadableTableNamesTheCauseAndLoadsNothing) {
     TempDir dir;
     ConstantsTable table;
@@ -267,27 +279,175 @@ TEST(ConstantsFaults, AMillionLinesGiveAMillionEntriesInFileOrder) {
     EXPECT_EQ(nameOf(table, 1'000'000.0f), "1000000");
 }
 
-TEST(ConstantsFaults, AMillionLinesEndingInLfAloneAreOneLine) {
+TEST(ConstantsFaults, AMillionLinesEndingInLfAloneAreOneLineTooLongToBeAConstant) {
     std::string text;
     for (int i = 0; i < 1'000'000; ++i) text += std::to_string(i) + ",N" + std::to_string(i) + "\n";
     TempDir dir;
     ConstantsTable table;
-    ASSERT_EQ(loadError(table, dir.write("constants.ini", text)), "");
-    ASSERT_NE(table.head(), nullptr);
-    EXPECT_EQ(table.head()->Next, nullptr);
-    EXPECT_EQ(table.head()->Value, 0.0f);
-    EXPECT_TRUE(table.head()->Name == text.substr(2)) << "the name is all after the first comma";
+    ASSERT_EQ(loadError(table, dir.write("constants.ini", text + "\r\n7,SEVEN\r\n")), "");
+    EXPECT_EQ(entryCount(table), 1u);
+    EXPECT_TRUE(nameOf(table, 0.0f) == "0") << "the line of a million was loaded";
+    EXPECT_EQ(nameOf(table, 7.0f), "SEVEN");
 }
 
-TEST(ConstantsFaults, ALineOf100MegabytesIsOneEntryAndTheNextLineStillLoads) {
+TEST(ConstantsFaults, AFileOf100MegabytesIsTooLargeAndKeepsTheEntriesBefore) {
     const std::string name(100 << 20, 'n');
     TempDir dir;
     ConstantsTable table;
-    ASSERT_EQ(loadError(table, dir.write("constants.ini", "1," + name + "\r\n2,TWO\r\n")), "");
-    EXPECT_EQ(nameOf(table, 2.0f), "TWO");
-    const std::string loaded = nameOf(table, 1.0f);
-    EXPECT_EQ(loaded.size(), name.size());
-    EXPECT_TRUE(loaded == name);
+    EXPECT_EQ(loadError(table, dir.write("constants.ini", "1,ONE\r\n2," + name + "\r\n3,C\r\n")),
+              kConstantsFileTooLarge);
+    EXPECT_EQ(entryCount(table), 1u);
+    EXPECT_EQ(nameOf(table, 1.0f), "ONE");
+    EXPECT_EQ(nameOf(table, 3.0f), "3");
+}
+
+// A file of size bytes that starts with a line of 1,FIRST, ends with end, and holds remarks
+// without a comma in between.
+std::string fileOfSize(std::size_t size, const std::string& end) {
+    std::string text = "1,FIRST\r\n";
+    const std::string remark = std::string(1022, 'r') + "\r\n";
+    while (text.size() + remark.size() + end.size() <= size) text += remark;
+    text.append(size - text.size() - end.size(), 'r');
+    return text + end;
+}
+
+TEST(ConstantsFaults, FileOverTheByteLimitIsTooLargeAndKeepsTheLinesEndedWithinIt) {
+    constexpr std::size_t kLimit = kMaxConstantsFileBytes;
+    const struct {
+        const char* what;
+        std::string text;
+        std::string error;
+        std::string last;  // the name of 7, when that line loads
+    } cases[] = {
+        {"exactly the limit", fileOfSize(kLimit, "\r\n7,LAST"), "", "LAST"},
+        {"one byte over: the cut last line is not loaded", fileOfSize(kLimit + 1, "\r\n7,LAST"),
+         std::string(kConstantsFileTooLarge), "7"},
+        {"a line ended by the limit's last byte stays", fileOfSize(kLimit + 1, "\r\n7,LAST\r\n"),
+         std::string(kConstantsFileTooLarge), "LAST"},
+        {"a Ctrl-Z just after the limit ends the file",
+         fileOfSize(kLimit, "\r\n7,LAST") + "\x1a" + std::string(1000, 'x'), "", "LAST"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        ConstantsTable table;
+        EXPECT_EQ(loadError(table, dir.write("constants.ini", c.text)), c.error) << c.what;
+        EXPECT_EQ(nameOf(table, 1.0f), "FIRST") << c.what;
+        EXPECT_EQ(nameOf(table, 7.0f), c.last) << c.what;
+    }
+}
+
+TEST(ConstantsFaults, EntriesOverTheLimitAreTooLargeAndOnlyEntriesCount) {
+    std::string full;
+    for (std::size_t i = 0; i < kMaxConstants; ++i) full += "1,N\r\n";
+    const struct {
+        const char* what;
+        std::string more;
+        std::string error;
+    } cases[] = {
+        {"lines that are no entries after the last one", "no comma\r\nx,1\r\n1e5.0,BAD\r\n\r\n",
+         ""},
+        {"one entry more", "no comma\r\n2,OVER\r\n3,AFTER", std::string(kConstantsFileTooLarge)},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        ConstantsTable table;
+        EXPECT_EQ(loadError(table, dir.write("constants.ini", full + c.more)), c.error) << c.what;
+        EXPECT_EQ(entryCount(table), kMaxConstants) << c.what;
+        EXPECT_EQ(nameOf(table, 2.0f), "2") << c.what;
+    }
+}
+
+// What a load in a child process came to.
+struct ChildLoad {
+    std::string error;  // the load's message; empty for none
+    std::size_t entries = 0;
+    std::string fault;  // empty when the child reported; else how it was stopped or ended
+};
+
+constexpr auto kChildTime = std::chrono::seconds(30);
+constexpr long kChildMemoryMib = 512;
+
+long residentMib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+    return 0;
+}
+
+// Loads path into a fresh table in a child process, after prepare has run there. The child is
+// watched and killed when it takes more than 30 seconds or grows by more than 512 MiB (beyond
+// the memory it shares with this process at the start), so a loader without bounds fails the
+// test instead of taking the machine's memory.
+ChildLoad loadInChild(const std::string& path, const std::function<void()>& prepare) {
+    int report[2];
+    if (::pipe(report) != 0) return {"", 0, "no pipe"};
+    const long startMib = residentMib(::getpid());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        prepare();
+        ConstantsTable table;
+        const std::string error = loadError(table, path);
+        const std::string text = std::to_string(entryCount(table)) + " " + error;
+        (void)!::write(report[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    ChildLoad load;
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + kChildTime;
+    for (;;) {
+        pollfd ready{report[0], POLLIN, 0};
+        if (::poll(&ready, 1, 20) > 0) {
+            char buffer[256];
+            const ssize_t got = ::read(report[0], buffer, sizeof buffer);
+            if (got <= 0) break;  // the child has ended
+            text.append(buffer, static_cast<std::size_t>(got));
+            continue;
+        }
+        if (std::chrono::steady_clock::now() > deadline) load.fault = "hangs";
+        if (residentMib(child) - startMib > kChildMemoryMib) load.fault = "grows by over 512 MiB";
+        if (!load.fault.empty()) break;
+    }
+    ::close(report[0]);
+    if (!load.fault.empty()) ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (load.fault.empty() && WIFSIGNALED(status))
+        load.fault = "ended by signal " + std::to_string(WTERMSIG(status));
+    const std::size_t space = text.find(' ');
+    if (load.fault.empty() && space != std::string::npos) {
+        load.entries = std::stoul(text.substr(0, space));
+        load.error = text.substr(space + 1);
+    }
+    return load;
+}
+
+TEST(ConstantsFaults, EndlessZeroBytesStopAtTheByteLimitInBoundedMemory) {
+    const ChildLoad load = loadInChild("/dev/zero", [] {});
+    EXPECT_EQ(load.fault, "");
+    EXPECT_EQ(load.error, kConstantsFileTooLarge);
+    EXPECT_EQ(load.entries, 0u);
+}
+
+TEST(ConstantsFaults, FifoFedEndlesslyStopsAtTheEntryLimitInBoundedMemory) {
+    TempDir dir;
+    const std::string fifo = dir.file("constants.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const ChildLoad load = loadInChild(fifo, [&fifo] {
+        // Opened for reading and writing, the FIFO has a writer before the loader opens it,
+        // which then never sees the end of the file.
+        const int feed = ::open(fifo.c_str(), O_RDWR);
+        std::thread([feed] {
+            std::string lines;
+            for (int i = 0; i < 1000; ++i) lines += "1,ONE\r\n";
+            while (::write(feed, lines.data(), lines.size()) > 0) {
+            }
+        }).detach();
+    });
+    EXPECT_EQ(load.fault, "");
+    EXPECT_EQ(load.error, kConstantsFileTooLarge);
+    EXPECT_EQ(load.entries, kMaxConstants);
 }
 
 }  // namespace
