@@ -74,14 +74,16 @@ protected:
     // Runs korvel-decode through bash, in root, with its path in $KD; as nobody when asked (root
     // reads every file, so only another user meets a file or folder it may not read). Nobody
     // runs a copy inside root: the build folder may lie where only its owner can reach.
-    ProcessResult run(const std::string& command, bool asNobody = false) const {
+    // A limit on the processes of a user counts every process of that user on the machine: a
+    // test that sets one runs as a user of its own (user), whom nothing else runs as.
+    ProcessResult run(const std::string& command, bool asNobody = false,
+                      const std::string& user = kNobody) const {
         std::vector<std::string> args;
         std::string program = "/bin/bash";
         std::string decoder = KORVEL_DECODE_EXE;
         if (asNobody && ::geteuid() == 0) {
             program = "/usr/bin/setpriv";
-            args = {std::string("--reuid=") + kNobody, std::string("--regid=") + kNobody,
-                    "--clear-groups", "/bin/bash"};
+            args = {"--reuid=" + user, "--regid=" + user, "--clear-groups", "/bin/bash"};
             decoder = copyOfTheDecoder();
         }
         args.insert(args.end(), {"-c", "cd \"$1\" && export KD=\"$2\" && " + command, "bash",
@@ -187,7 +189,8 @@ TEST_F(DecodeFaults, TooManyJobsOrTooFewThreadsStillDecodeEverything) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(root_ / "out");
-        const ProcessResult result = run(c.command, c.asNobody);
+        const ProcessResult result =
+            run(c.command, c.asNobody, std::to_string(60000 + ::getpid() % 5000));
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_NE(result.err.find(c.note), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("20 scripts decoded"), std::string::npos) << result.err;
