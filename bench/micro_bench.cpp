@@ -67,11 +67,9 @@ BENCHMARK(NumberForm<appendThreeDecimalText, true>)->Name("ThreeDecimalText/Ever
 BENCHMARK(NumberForm<appendWholeText, true>)->Name("WholeText/EveryMagnitude");
 
 // A constant lookup in a table of a few hundred entries; about half of the floats are named.
-void ConstantLookup(benchmark::State& state) {
-    ConstantsTable table;
-    for (const NamedConstant& constant : makeConstants(kSeed))
-        table.AddConstant(constant.name, constant.value);
-    const std::vector<float> values = sampleFloats(false);
+// Looks up values (a power of two of them) in turn, one lookup per iteration.
+void lookupLoop(benchmark::State& state, const ConstantsTable& table,
+                const std::vector<float>& values) {
     std::string out;
     std::size_t i = 0;
     for (auto _ : state) {
@@ -80,6 +78,13 @@ void ConstantLookup(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     setItemsPerIteration(state, 1);
+}
+
+void ConstantLookup(benchmark::State& state) {
+    ConstantsTable table;
+    for (const NamedConstant& constant : makeConstants(kSeed))
+        table.AddConstant(constant.name, constant.value);
+    lookupLoop(state, table, sampleFloats(false));
 }
 BENCHMARK(ConstantLookup);
 
@@ -96,14 +101,7 @@ void ConstantLookupOfKeys(benchmark::State& state) {
     std::vector<float> values(4096);
     Random rng(kSeed);
     for (float& value : values) value = constants[rng.below(kEntries)].value;
-    std::string out;
-    std::size_t i = 0;
-    for (auto _ : state) {
-        out.clear();
-        table.appendConstantName(values[i++ & (values.size() - 1)], out);
-        benchmark::DoNotOptimize(out.data());
-    }
-    setItemsPerIteration(state, 1);
+    lookupLoop(state, table, values);
 }
 BENCHMARK(ConstantLookupOfKeys<true>)->Name("ConstantLookup/Colliding");
 BENCHMARK(ConstantLookupOfKeys<false>)->Name("ConstantLookup/Random");

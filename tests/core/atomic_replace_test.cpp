@@ -25,6 +25,8 @@ namespace korvel {
 namespace {
 
 using testing::fileExists;
+using testing::inChild;
+using testing::modeOf;
 using testing::namesIn;
 using testing::readFile;
 using testing::TempDir;
@@ -44,22 +46,6 @@ std::string errorOf(const std::function<void()>& action) {
         return error.what();
     }
     return "no error";
-}
-
-mode_t modeOf(const std::string& path) {
-    struct stat info {};
-    ::lstat(path.c_str(), &info);
-    return info.st_mode;
-}
-
-// Runs body in a child process (for what cannot be undone in this one) and returns its exit
-// status, or 128 + the signal that ended it.
-int inChild(const std::function<int()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) std::_Exit(body());
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 TEST(AtomicReplace, CreatesAndReplacesWholeKeepingModeAndLeavingNoTemporary) {

@@ -30,6 +30,7 @@ std::string textOf(const TForm1& form);
 
 using korvel::testing::fileExists;
 using korvel::testing::FileSizeLimit;
+using korvel::testing::inChild;
 using korvel::testing::namesIn;
 using korvel::testing::ObeyFilePermissions;
 using korvel::testing::readFile;

@@ -61,16 +61,6 @@ mode_t lmodeOf(const std::string& path) {
 // The exit status of a child that could not set up what it was to test.
 constexpr int kCannotMount = 77;
 
-// Runs body in a child process (for what cannot be undone in this one) and returns its exit
-// status, or 128 + the signal that ended it.
-int inChild(const std::function<int()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) std::_Exit(body());
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // While it lives, TMPDIR names folder, where a save in place keeps the old content.
 class TemporaryFolderSetting {
   public:

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <sys/types.h>
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -11,6 +14,12 @@ namespace korvel::testing {
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
+// The type and permission bits of path itself (a link is not followed); 0 when it is missing.
+mode_t modeOf(const std::string& path);
+
+// Runs body in a child process (for what cannot be undone in this one) and returns its exit
+// status, or 128 + the signal that ended it.
+int inChild(const std::function<int()>& body);
 // The names in folder, sorted, without "." and "..".
 std::vector<std::string> namesIn(const std::string& folder);
 
