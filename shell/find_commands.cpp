@@ -8,6 +8,7 @@
 
 #include "shell/error_box.h"
 #include "shell/find_bar.h"
+#include "shell/go_to_line_bar.h"
 #include "shell/source_memo.h"
 
 namespace korvel::shell {
@@ -26,18 +27,21 @@ FindCommands::FindCommands(QMainWindow& window, SourceMemo& editor)
     : QObject(&window),
       window_(window),
       editor_(editor),
-      findBar_(new FindBar(editor, editor.parentWidget(), [this] { layOut(); })) {}
+      findBar_(new FindBar(editor, editor.parentWidget(), [this] { layOut(); })),
+      goToLineBar_(new GoToLineBar(editor, editor.parentWidget(), [this] { layOut(); })) {}
 
 void FindCommands::addCommands(QMenu* edit) {
     edit->addSeparator()->setObjectName("N6");
     addCommand(edit, "Find1", "&Find...", keysFor(QKeySequence::Find, Qt::CTRL | Qt::Key_F),
                &FindCommands::find);
-    // F3 whatever the platform says: some give Find Next Ctrl+G, which is kept for Go to Line.
+    // F3 whatever the platform says: some give Find Next Ctrl+G, which is Go to Line here.
     addCommand(edit, "FindNext1", "Find &Next", {Qt::Key_F3}, &FindCommands::findNext);
     addCommand(edit, "FindPrevious1", "Find &Previous", {Qt::SHIFT | Qt::Key_F3},
                &FindCommands::findPrevious);
     addCommand(edit, "Replace1", "&Replace...",
                keysFor(QKeySequence::Replace, Qt::CTRL | Qt::Key_H), &FindCommands::replace);
+    addCommand(edit, "GoToLine1", "&Go to Line...", {Qt::CTRL | Qt::Key_G},
+               &FindCommands::goToLine);
 }
 
 QAction* FindCommands::addCommand(QMenu* edit, const char* name, const char* caption,
@@ -60,7 +64,7 @@ void FindCommands::shareRoom() {
 void FindCommands::layOut() {
     const QRect room = editor_.geometry().adjusted(0, 0, 0, taken_);
     int bottom = room.bottom() + 1;
-    for (QWidget* bar : {static_cast<QWidget*>(findBar_)}) {
+    for (QWidget* bar : {static_cast<QWidget*>(goToLineBar_), static_cast<QWidget*>(findBar_)}) {
         if (bar->isHidden()) continue;
         const int height = std::min(bar->sizeHint().height(), bottom - room.top());
         bottom -= height;
@@ -78,5 +82,6 @@ void FindCommands::findPrevious() { findBar_->findPrevious(); }
 
 void FindCommands::replace() { findBar_->openReplace(); }
 
+void FindCommands::goToLine() { goToLineBar_->open(); }
 
 }  // namespace korvel::shell

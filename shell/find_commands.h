@@ -4,7 +4,6 @@
 #include <QList>
 #include <QObject>
 
-
 class QAction;
 class QMainWindow;
 class QMenu;
@@ -12,10 +11,11 @@ class QMenu;
 namespace korvel::shell {
 
 class FindBar;
+class GoToLineBar;
 class SourceMemo;
 
-// The Edit menu's commands for finding things in the text: Find, Find Next and Previous and
-// Replace, with the bar they show under the editor.
+// The Edit menu's commands for finding things in the text: Find, Find Next and Previous,
+// Replace and Go to Line, with the bars they show under the editor.
 //
 // The bars share the editor's room: the window sizes the editor to all of it and then calls
 // shareRoom(), which takes the height of the bars shown off the bottom of the editor and puts
@@ -40,10 +40,12 @@ class FindCommands : public QObject {
     void findNext();
     void findPrevious();
     void replace();
+    void goToLine();
 
     QMainWindow& window_;
     SourceMemo& editor_;
     FindBar* findBar_;
+    GoToLineBar* goToLineBar_;
     // The height the bars have taken off the editor.
     int taken_ = 0;
 };

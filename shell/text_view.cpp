@@ -37,6 +37,13 @@ void selectAndReveal(SourceMemo& editor, TextRange range) {
                          static_cast<long>(range.start));
 }
 
+void goToLineCentred(SourceMemo& editor, std::size_t line) {
+    const long start =
+        editor.SendScintilla(SourceMemo::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    centreOn(editor, static_cast<long>(line));
+    editor.SendScintilla(SourceMemo::SCI_GOTOPOS, static_cast<unsigned long>(start));
+}
+
 TextRange selectedRange(const SourceMemo& editor) {
     return {static_cast<std::size_t>(editor.SendScintilla(SourceMemo::SCI_GETSELECTIONSTART)),
             static_cast<std::size_t>(editor.SendScintilla(SourceMemo::SCI_GETSELECTIONEND))};

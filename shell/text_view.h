@@ -13,6 +13,10 @@ class SourceMemo;
 // around it; a line already on the screen stays where it is.
 void selectAndReveal(SourceMemo& editor, TextRange range);
 
+// Puts the caret at the start of line (counted from 0) and that line in the middle of the
+// screen, as far as the text's ends allow.
+void goToLineCentred(SourceMemo& editor, std::size_t line);
+
 // The selected range, start before end whichever end the caret is at.
 TextRange selectedRange(const SourceMemo& editor);
 

@@ -1,6 +1,6 @@
 // Finding things in the text, as a user does it in the main window: the Edit menu's Find,
-// Find Next and Previous and Replace, driven by their keys and by the widgets of the bar they
-// show under the editor, on a decoded script.
+// Find Next and Previous, Replace and Go to Line, driven by their keys and by the widgets of
+// the bars they show under the editor, on a decoded script.
 
 #include <QAction>
 #include <QApplication>
@@ -126,7 +126,7 @@ bool warned(const QLineEdit* box) {
 QString coverage(const Window& window) {
     const QRect area = window.form->centralWidget()->rect();
     std::vector<const QWidget*> parts{&window.editor()};
-    for (const char* name : {"FindBar"}) {
+    for (const char* name : {"FindBar", "GoToLineBar"}) {
         if (!window.part(name)->isHidden()) parts.push_back(window.part(name));
     }
     QRect covered;
@@ -165,6 +165,8 @@ class FindTest : public QObject {
             << "0:";
         QTest::newRow("Replace") << "Replace1" << QKeySequence("Ctrl+H") << "FindText"
                                  << "0:";
+        QTest::newRow("Go to Line") << "GoToLine1" << QKeySequence("Ctrl+G") << "GoToLineText"
+                                    << "0:";
     }
     void keysRunTheirCommands() {
         QFETCH(QString, command);
@@ -415,8 +417,92 @@ class FindTest : public QObject {
         QCOMPARE(textOf(*window.form), original);
     }
 
-    // The bar takes its height off the bottom of the editor while it is shown, and gives it
-    // back when it closes: the editor follows the window's size rule again exactly.
+    // Go to Line shows the range and takes a line from 1 to the last; the caret goes to the
+    // line's start and the line to the middle of the screen. Anything else is refused in the
+    // bar, which stays open with the caret where it was.
+    void goToLine_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("entry");  // what the box holds once typed
+        QTest::addColumn<int>("line");       // counted from 1; 0 when refused
+        QTest::addColumn<QString>("message");
+        const QString last = QString::number(kLastReportLine + 2);
+        QTest::newRow("first") << "1"
+                               << "1" << 1 << "";
+        QTest::newRow("middle") << "150"
+                                << "150" << 150 << "";
+        QTest::newRow("last") << last << last << kLastReportLine + 2 << "";
+        QTest::newRow("zero") << "0"
+                              << "0" << 0 << "No such line";
+        QTest::newRow("past the last")
+            << QString::number(kLastReportLine + 3) << QString::number(kLastReportLine + 3) << 0
+            << "No such line";
+        QTest::newRow("too many digits") << "99999999999999999999"
+                                         << "99999999999999999999" << 0 << "No such line";
+        QTest::newRow("letters") << "ab"
+                                 << "" << 0 << "Type a line number";
+        QTest::newRow("sign") << "-5"
+                              << "5" << 5 << "";
+    }
+    void goToLine() {
+        QFETCH(QString, typed);
+        QFETCH(QString, entry);
+        QFETCH(int, line);
+        QFETCH(QString, message);
+        Window window;
+        const std::string text = textOf(*window.form);
+        const std::size_t start = text.find("flush");
+        window.select(start, start);
+        window.press(QKeySequence("Ctrl+G"));
+        QCOMPARE(window.part<QLabel>("GoToLineRange")->text(),
+                 QString("Go to line (1 - %1):").arg(kLastReportLine + 2));
+        auto* box = window.part<QLineEdit>("GoToLineText");
+        QCOMPARE(window.focus(), box);
+        window.type(typed);
+        QCOMPARE(box->text(), entry);
+        QTest::keyClick(box, Qt::Key_Return);
+        if (line == 0) {
+            QCOMPARE(window.part<QLabel>("GoToLineMessage")->text(), message);
+            QVERIFY(warned(box));
+            QVERIFY(window.part("GoToLineBar")->isVisible());
+            QCOMPARE(window.focus(), box);
+            QCOMPARE(window.send(SourceMemo::SCI_GETCURRENTPOS), static_cast<long>(start));
+            return;
+        }
+        QVERIFY(window.part("GoToLineBar")->isHidden());
+        QCOMPARE(window.focus(), &window.editor());
+        QCOMPARE(window.caretLine(), line - 1);
+        QCOMPARE(window.send(SourceMemo::SCI_GETCURRENTPOS),
+                 window.send(SourceMemo::SCI_POSITIONFROMLINE, line - 1));
+        QVERIFY(window.lineOnScreen(line - 1));
+        const long first = window.send(SourceMemo::SCI_GETFIRSTVISIBLELINE);
+        const long onScreen = window.send(SourceMemo::SCI_LINESONSCREEN);
+        if (line == 150) QCOMPARE(first, 149 - onScreen / 2);
+    }
+
+    // A refused entry can be mended in place; the bar then goes.
+    void goToLineAfterARefusal() {
+        Window window;
+        window.press(QKeySequence("Ctrl+G"));
+        auto* box = window.part<QLineEdit>("GoToLineText");
+        window.type("0");
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(warned(box));
+        QCOMPARE(box->selectedText(), QString("0"));
+        window.type("7");
+        QTest::mouseClick(window.part("GoToLineButton"), Qt::LeftButton);
+        QCOMPARE(window.caretLine(), 6);
+        QVERIFY(window.part("GoToLineBar")->isHidden());
+        // Opened again, it starts clean.
+        window.press(QKeySequence("Ctrl+G"));
+        QVERIFY(!warned(box));
+        QCOMPARE(window.part<QLabel>("GoToLineMessage")->text(), QString());
+        QTest::keyClick(box, Qt::Key_Escape);
+        QVERIFY(window.part("GoToLineBar")->isHidden());
+        QCOMPARE(window.caretLine(), 6);
+    }
+
+    // The bars take their height off the bottom of the editor while they are shown, and give
+    // it back when they close: the editor follows the window's size rule again exactly.
     void barsShareTheEditorsRoom() {
         Window window;
         const QSize full = window.editor().size();
@@ -428,10 +514,14 @@ class FindTest : public QObject {
         window.press(QKeySequence("Ctrl+H"));
         QCOMPARE(coverage(window), QString());
         QVERIFY(window.part("FindBar")->height() > findHeight);
+        window.press(QKeySequence("Ctrl+G"));
+        QCOMPARE(coverage(window), QString());
         for (const QSize outer : {QSize(600, 400), QSize(1000, 700)}) {
             window.form->setOuterSize(outer);
             QCOMPARE(coverage(window), QString());
         }
+        window.press(QKeySequence("Escape"));
+        QVERIFY(window.part("GoToLineBar")->isHidden());
         window.press(QKeySequence("Ctrl+F"));
         QCOMPARE(window.part("FindBar")->height(), findHeight);
         QCOMPARE(coverage(window), QString());

@@ -52,7 +52,8 @@ class MainWindowTest : public QObject {
                                              "Find1=&Find... Ctrl+F",
                                              "FindNext1=Find &Next F3",
                                              "FindPrevious1=Find &Previous Shift+F3",
-                                             "Replace1=&Replace... Ctrl+H"};
+                                             "Replace1=&Replace... Ctrl+H",
+                                             "GoToLine1=&Go to Line... Ctrl+G"};
         QTest::newRow("Help") << "Help1"
                               << "&Help" << QStringList{"!Help2=H&elp", "N2=-", "About1=A&bout..."};
     }
