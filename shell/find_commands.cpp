@@ -28,7 +28,8 @@ FindCommands::FindCommands(QMainWindow& window, SourceMemo& editor)
       window_(window),
       editor_(editor),
       findBar_(new FindBar(editor, editor.parentWidget(), [this] { layOut(); })),
-      goToLineBar_(new GoToLineBar(editor, editor.parentWidget(), [this] { layOut(); })) {}
+      goToLineBar_(new GoToLineBar(editor, editor.parentWidget(), [this] { layOut(); })),
+      unknownCodes_(window, editor) {}
 
 void FindCommands::addCommands(QMenu* edit) {
     edit->addSeparator()->setObjectName("N6");
@@ -42,6 +43,10 @@ void FindCommands::addCommands(QMenu* edit) {
                keysFor(QKeySequence::Replace, Qt::CTRL | Qt::Key_H), &FindCommands::replace);
     addCommand(edit, "GoToLine1", "&Go to Line...", {Qt::CTRL | Qt::Key_G},
                &FindCommands::goToLine);
+    addCommand(edit, "NextUnknown1", "Next &Unknown Code", {Qt::Key_F8},
+               &FindCommands::nextUnknown);
+    addCommand(edit, "PreviousUnknown1", "Previous Unknown Code", {Qt::SHIFT | Qt::Key_F8},
+               &FindCommands::previousUnknown);
 }
 
 QAction* FindCommands::addCommand(QMenu* edit, const char* name, const char* caption,
@@ -83,5 +88,9 @@ void FindCommands::findPrevious() { findBar_->findPrevious(); }
 void FindCommands::replace() { findBar_->openReplace(); }
 
 void FindCommands::goToLine() { goToLineBar_->open(); }
+
+void FindCommands::nextUnknown() { unknownCodes_.next(); }
+
+void FindCommands::previousUnknown() { unknownCodes_.previous(); }
 
 }  // namespace korvel::shell

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QObject>
 
+#include "shell/unknown_code_navigation.h"
+
 class QAction;
 class QMainWindow;
 class QMenu;
@@ -15,7 +17,8 @@ class GoToLineBar;
 class SourceMemo;
 
 // The Edit menu's commands for finding things in the text: Find, Find Next and Previous,
-// Replace and Go to Line, with the bars they show under the editor.
+// Replace, Go to Line, and Next and Previous Unknown Code, with the bars they show under the
+// editor.
 //
 // The bars share the editor's room: the window sizes the editor to all of it and then calls
 // shareRoom(), which takes the height of the bars shown off the bottom of the editor and puts
@@ -41,11 +44,14 @@ class FindCommands : public QObject {
     void findPrevious();
     void replace();
     void goToLine();
+    void nextUnknown();
+    void previousUnknown();
 
     QMainWindow& window_;
     SourceMemo& editor_;
     FindBar* findBar_;
     GoToLineBar* goToLineBar_;
+    UnknownCodeNavigation unknownCodes_;
     // The height the bars have taken off the editor.
     int taken_ = 0;
 };

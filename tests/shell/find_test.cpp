@@ -1,6 +1,6 @@
 // Finding things in the text, as a user does it in the main window: the Edit menu's Find,
-// Find Next and Previous, Replace and Go to Line, driven by their keys and by the widgets of
-// the bars they show under the editor, on a decoded script.
+// Find Next and Previous, Replace, Go to Line and Next and Previous Unknown Code, driven by
+// their keys and by the widgets of the bars they show under the editor, on a decoded script.
 
 #include <QAction>
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -167,6 +168,11 @@ class FindTest : public QObject {
                                  << "0:";
         QTest::newRow("Go to Line") << "GoToLine1" << QKeySequence("Ctrl+G") << "GoToLineText"
                                     << "0:";
+        QTest::newRow("Next Unknown Code") << "NextUnknown1" << QKeySequence("F8") << "sourcememo"
+                                           << "2: *** UNKNOWN COMMAND OR ERROR: 24";
+        QTest::newRow("Previous Unknown Code")
+            << "PreviousUnknown1" << QKeySequence("Shift+F8") << "sourcememo"
+            << "0:";
     }
     void keysRunTheirCommands() {
         QFETCH(QString, command);
@@ -499,6 +505,48 @@ class FindTest : public QObject {
         QTest::keyClick(box, Qt::Key_Escape);
         QVERIFY(window.part("GoToLineBar")->isHidden());
         QCOMPARE(window.caretLine(), 6);
+    }
+
+    // From the top, Next Unknown Code selects each report in turn, scrolled into view, and
+    // after the last one says so in the status bar; Previous goes back the same way.
+    void unknownCodesInTurn() {
+        Window window;
+        const QByteArrayList reports{
+            "2: *** UNKNOWN COMMAND OR ERROR: 24", "5: *** UNKNOWN COMMAND OR ERROR: 200",
+            QByteArray::number(kLastReportLine) + ": *** UNKNOWN COMMAND OR ERROR: 24  0"};
+        for (const QByteArray& report : reports) {
+            window.press(QKeySequence("F8"));
+            QCOMPARE(window.where(), report);
+            QVERIFY(window.lineOnScreen(window.caretLine()));
+        }
+        window.press(QKeySequence("F8"));
+        QCOMPARE(window.where(), reports.back());
+        QCOMPARE(window.form->statusBar()->currentMessage(), QString("No more unknown codes"));
+        // The status bar takes its height from the area, and the editor still fills the rest.
+        QCOMPARE(window.editor().size(), window.form->centralWidget()->size());
+        QCOMPARE(window.editor().size(),
+                 QSize(window.form->OuterWidth() - 8, window.form->OuterHeight() - 45));
+
+        window.press(QKeySequence("Shift+F8"));
+        QCOMPARE(window.where(), reports[1]);
+        QCOMPARE(window.form->statusBar()->currentMessage(), QString());
+        window.press(QKeySequence("Shift+F8"));
+        QCOMPARE(window.where(), reports[0]);
+        window.press(QKeySequence("Shift+F8"));
+        QCOMPARE(window.where(), reports[0]);
+        QCOMPARE(window.form->statusBar()->currentMessage(), QString("No more unknown codes"));
+
+        // From a caret placed inside a line, the next report is the one after it.
+        window.select(textOf(*window.form).find("flush"), textOf(*window.form).find("flush"));
+        window.press(QKeySequence("F8"));
+        QCOMPARE(window.where(), reports.back());
+    }
+
+    void noUnknownCodes() {
+        Window window(ScriptBuilder().block(31).bytes());
+        window.press(QKeySequence("F8"));
+        QCOMPARE(window.where(), QByteArray("0:"));
+        QCOMPARE(window.form->statusBar()->currentMessage(), QString("No unknown codes"));
     }
 
     // The bars take their height off the bottom of the editor while they are shown, and give

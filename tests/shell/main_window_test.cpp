@@ -53,7 +53,9 @@ class MainWindowTest : public QObject {
                                              "FindNext1=Find &Next F3",
                                              "FindPrevious1=Find &Previous Shift+F3",
                                              "Replace1=&Replace... Ctrl+H",
-                                             "GoToLine1=&Go to Line... Ctrl+G"};
+                                             "GoToLine1=&Go to Line... Ctrl+G",
+                                             "NextUnknown1=Next &Unknown Code F8",
+                                             "PreviousUnknown1=Previous Unknown Code Shift+F8"};
         QTest::newRow("Help") << "Help1"
                               << "&Help" << QStringList{"!Help2=H&elp", "N2=-", "About1=A&bout..."};
     }
