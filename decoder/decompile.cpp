@@ -11,9 +11,6 @@ namespace korvel {
 namespace {
 
 constexpr std::size_t kFileHeaderSize = 8;
-// The report of an unknown code starts with this marker; every code of the run then follows as
-// a space and the code in decimal, right-aligned in two characters: " *** ...:  5 24 200".
-constexpr std::string_view kUnknownMarker = " *** UNKNOWN COMMAND OR ERROR:";
 
 // " " and the code's two-character field, for every byte value, made once.
 struct CodeFields {

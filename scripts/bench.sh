@@ -37,7 +37,7 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 targets=(korvel-decode korvel-bench-gen korvel-bench-count korvel_micro_bench)
 have_desktop=0
 if grep -q '^korvel_desktop_bench:' <(ninja -C "$build_dir" -t targets all 2>/dev/null); then
-  targets+=(korvel_desktop_bench)
+  targets+=(korvel_desktop_bench korvel_find_bench)
   have_desktop=1
 fi
 ninja -C "$build_dir" "${targets[@]}" >/dev/null
@@ -285,6 +285,21 @@ if ((have_desktop)); then
   figure "editor's own load of the same text" "$(value editor_load_s)" s
   figure "File > Open vs the editor's own load" "$(calc "$(value open_s) / $(value editor_load_s)")" times "<=" 1.5
   figure "start-up to the first shown window" "$(value startup_ms)" ms "<" 300
+  say ""
+  say "Find commands on a decode of 311000 lines (offscreen platform)"
+  find_out=$work/find.txt
+  QT_QPA_PLATFORM=offscreen "$bin/korvel_find_bench" --lines 311000 --work "$work" \
+    --repeats "$repeats" >"$find_out" 2>>"$err_log"
+  found() { awk -v key="$1" '$1 == key { print $2 }' "$find_out"; }
+  say "  $(found lines) lines, $(calc "$(found text_bytes) / 1048576") MiB of text"
+  figure "Find Next of a missing pattern, match case" "$(found find_missing_ms)" ms
+  figure "Find Next of a missing pattern, any case" "$(found find_missing_any_case_ms)" ms
+  figure "Find Next, one match to the next" "$(found find_step_ms)" ms
+  figure "Next Unknown Code, top to the last line" "$(found next_unknown_ms)" ms
+  figure "Previous Unknown Code, none before" "$(found previous_unknown_ms)" ms
+  figure "Replace All of $(found replace_count) matches" "$(found replace_all_ms)" ms
+  figure "Undo of that Replace All" "$(found undo_replace_all_ms)" ms
+  figure "Go to Line, the middle line" "$(found go_to_line_ms)" ms
 else
   say "Desktop program: not built yet, skipped"
 fi

@@ -19,6 +19,7 @@
 #include "shell/dropped_file.h"
 #include "shell/error_box.h"
 #include "shell/file_dialogs.h"
+#include "shell/find_commands.h"
 #include "shell/source_memo.h"
 #include "shell/tform2.h"
 #include "shell/window_font.h"
@@ -61,6 +62,7 @@ TForm1::TForm1(Startup startup, QWidget* parent)
     sourcememo->setFocus();
     sourcememo->viewport()->installEventFilter(this);
     setAcceptDrops(true);
+    findCommands_ = new FindCommands(*this, *sourcememo);
 
     buildMenu();
     OpenDialog1 = makeOpenDialog(this);
@@ -93,6 +95,7 @@ void TForm1::buildMenu() {
     Copy1 = addCommand(Edit1, "Copy1", "&Copy", &TForm1::Copy1Click);
     Paste1 = addCommand(Edit1, "Paste1", "&Paste", &TForm1::Paste1Click);
     SelectAll1 = addCommand(Edit1, "SelectAll1", "Se&lect All", &TForm1::SelectAll1Click);
+    findCommands_->addCommands(Edit1);
     connect(Edit1, &QMenu::aboutToShow, this,
             [this] { runGuarded(this, [this] { Edit1Click(Edit1); }); });
 
@@ -324,6 +327,7 @@ void TForm1::FormCreate(QObject*) {
 
 void TForm1::FormResize(QObject*) {
     sourcememo->resize(OuterWidth() - WidthMargin, OuterHeight() - HeightMargin);
+    findCommands_->shareRoom();
 }
 
 void TForm1::FormClose(QObject*) { constants_.FreeConstants(); }

@@ -19,6 +19,7 @@ class QMenuBar;
 namespace korvel::shell {
 
 class FileDialog;
+class FindCommands;
 class SourceMemo;
 
 // What the main window is given at start-up.
@@ -135,6 +136,7 @@ class TForm1 : public QMainWindow {
     ConstantsTable constants_;
     std::optional<std::string> documentPath_;
     QWidget* clientArea_;
+    FindCommands* findCommands_ = nullptr;
 };
 
 extern TForm1* Form1;

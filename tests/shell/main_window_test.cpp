@@ -34,15 +34,28 @@ class MainWindowTest : public QObject {
     void menus_data() {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("title");
-        QTest::addColumn<QStringList>("items");  // name=caption, "!" before a disabled one
+        // name=caption and the key, if any; "!" before a disabled one
+        QTest::addColumn<QStringList>("items");
         QTest::newRow("File") << "File1"
                               << "&File"
                               << QStringList{"Open1=&New",       "Open2=&Open", "Save1=&Save",
                                              "Saveas1=Save &as", "N5=-",        "Exit1=E&xit"};
         QTest::newRow("Edit") << "Edit1"
-                              << "&Edit" << QStringList{"Undo1=&Undo",   "N3=-",
-                                                        "Cut1=C&ut",     "Copy1=&Copy",
-                                                        "Paste1=&Paste", "SelectAll1=Se&lect All"};
+                              << "&Edit"
+                              << QStringList{"Undo1=&Undo",
+                                             "N3=-",
+                                             "Cut1=C&ut",
+                                             "Copy1=&Copy",
+                                             "Paste1=&Paste",
+                                             "SelectAll1=Se&lect All",
+                                             "N6=-",
+                                             "Find1=&Find... Ctrl+F",
+                                             "FindNext1=Find &Next F3",
+                                             "FindPrevious1=Find &Previous Shift+F3",
+                                             "Replace1=&Replace... Ctrl+H",
+                                             "GoToLine1=&Go to Line... Ctrl+G",
+                                             "NextUnknown1=Next &Unknown Code F8",
+                                             "PreviousUnknown1=Previous Unknown Code Shift+F8"};
         QTest::newRow("Help") << "Help1"
                               << "&Help" << QStringList{"!Help2=H&elp", "N2=-", "About1=A&bout..."};
     }
@@ -58,9 +71,10 @@ class MainWindowTest : public QObject {
         QCOMPARE(shown->title(), title);
         QStringList actual;
         for (const QAction* action : shown->actions()) {
-            QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->objectName()));
             const QString caption = action->isSeparator() ? "-" : action->text();
-            actual << (action->isEnabled() ? "" : "!") + action->objectName() + "=" + caption;
+            const QString key =
+                action->shortcut().isEmpty() ? "" : " " + action->shortcut().toString();
+            actual << (action->isEnabled() ? "" : "!") + action->objectName() + "=" + caption + key;
         }
         QCOMPARE(actual, items);
     }
