@@ -220,35 +220,35 @@ void TForm1::clearText() {
 }
 
 void TForm1::openChosenFile(const std::string& path) {
-    clearText();
-    setUntitled();
-    openFile(path);
-}
-
-void TForm1::openFile(const std::string& path) {
     if (isCompiledScriptPath(path)) {
-        decodeScript(path);
+        ScriptFile script(path);
+        clearText();
+        setUntitled();
+        decodeScript(script, path);
         return;
     }
-    loadText(path);
+    FileDescriptor file = openTextFile(path);
+    clearText();
+    setUntitled();
+    loadText(file, path);
     setTitled(path);
 }
 
-void TForm1::decodeScript(const std::string& path) {
+void TForm1::decodeScript(ScriptFile& script, const std::string& path) {
     SourceMemo::FreshText fresh(*sourcememo);
     MemoSink sink(*sourcememo);
     OutputLines lines(sink);
     lines.setCapacity(startup_.memoCapacity);
     // The lines decoded before an error stay in the editor; the error goes on to the box.
-    DecompileFile(path, lines, constants_);
+    DecompileScript(script, path, lines, constants_);
 }
 
-void TForm1::loadText(const std::string& path) {
+void TForm1::loadText(FileDescriptor& file, const std::string& path) {
     SourceMemo::FreshText fresh(*sourcememo);
     MemoSink sink(*sourcememo);
     sourcememo->clearBytes();
     try {
-        loadTextFile(path, startup_.memoCapacity, sink);
+        loadTextFile(file, path, startup_.memoCapacity, sink);
     } catch (...) {
         // A text that did not load leaves the editor empty, not holding part of the file.
         sourcememo->clearBytes();
@@ -318,8 +318,7 @@ void TForm1::FormCreate(QObject*) {
     } else {
         constants_.LoadConstants();
     }
-    // The editor is still empty here, and a decode clears it itself.
-    if (startup_.path) openFile(*startup_.path);
+    if (startup_.path) openChosenFile(*startup_.path);
 }
 
 void TForm1::FormResize(QObject*) {

@@ -16,6 +16,11 @@ class QDropEvent;
 class QMenu;
 class QMenuBar;
 
+namespace korvel {
+class FileDescriptor;
+class ScriptFile;
+}  // namespace korvel
+
 namespace korvel::shell {
 
 class FileDialog;
@@ -121,15 +126,15 @@ class TForm1 : public QMainWindow {
     void setTitled(const std::string& path);
     bool isUntitled() const;
     void clearText();
-    // Opens a file the user chose: the document becomes untitled, then the file is decoded or
-    // loaded as text (and then titled).
+    // Opens a file the user chose, or the one named on the command line: the file is opened
+    // first, so that a name that reaches no file leaves the document as it was; then the
+    // document becomes untitled and the file is decoded or loaded as text (and then titled).
     void openChosenFile(const std::string& path);
-    void openFile(const std::string& path);
     // Handles the drag events of the window and of the editor; true when the event was a drag
     // carrying a local file.
     bool handleFileDrag(QEvent* event);
-    void decodeScript(const std::string& path);
-    void loadText(const std::string& path);
+    void decodeScript(ScriptFile& script, const std::string& path);
+    void loadText(FileDescriptor& file, const std::string& path);
 
     Startup startup_;
     ConstantsTable constants_;

@@ -172,7 +172,7 @@ class DocumentCommandsTest : public QObject {
         form.Open2->trigger();
         QVERIFY2(script.done(), qPrintable(script.failure()));
         QCOMPARE(refused, !opens);
-        QCOMPARE(textOf(form), std::string(opens ? "bytes" : ""));
+        QCOMPARE(textOf(form), std::string(opens ? "bytes" : "before"));
         QCOMPARE(form.documentPath(),
                  opens ? std::optional<std::string>(path) : std::optional<std::string>());
     }
@@ -270,22 +270,25 @@ class DocumentCommandsTest : public QObject {
         QCOMPARE(form.windowTitle(), kUntitled);
     }
 
-    // A text that does not load leaves the editor empty and the document untitled, so the
-    // next Save cannot write to the file that was titled before.
+    // A text that does not load once its file opened leaves the editor empty and the document
+    // untitled, so the next Save cannot write to the file that was titled before. A file that
+    // does not open leaves the document as it was.
     void failedTextLoad_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("contents");  // empty: the file does not exist
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("opened");
         QTest::newRow("missing") << "missing.txt"
                                  << ""
-                                 << "Cannot open file %1.";
+                                 << "Cannot open file %1." << false;
         QTest::newRow("too large")
-            << "large.txt" << QString(5000, 'x') << "Text exceeds memo capacity.";
+            << "large.txt" << QString(5000, 'x') << "Text exceeds memo capacity." << true;
     }
     void failedTextLoad() {
         QFETCH(QString, name);
         QFETCH(QString, contents);
         QFETCH(QString, message);
+        QFETCH(bool, opened);
         TempDir folder;
         const std::string path = folder.file(name.toStdString());
         if (!contents.isEmpty()) writeFile(path, contents.toStdString());
@@ -300,6 +303,11 @@ class DocumentCommandsTest : public QObject {
         QCOMPARE(box.text,
                  message.contains("%1") ? message.arg(QString::fromStdString(path)) : message);
         QCOMPARE(box.title, QString("Korvel"));
+        if (!opened) {
+            QCOMPARE(textOf(form), std::string("before"));
+            QCOMPARE(form.windowTitle(), titleFor(folder.file("before.txt")));
+            return;
+        }
         QCOMPARE(textOf(form), std::string());
         QCOMPARE(form.windowTitle(), kUntitled);
         QVERIFY(showsDialog(form.Save1));

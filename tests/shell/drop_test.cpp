@@ -75,8 +75,8 @@ class DropTest : public QObject {
         QVERIFY2(!none.done(), "a drop showed a dialog");
     }
 
-    // A dropped file that cannot be opened fails as File > Open does: the error box, then an
-    // empty, untitled document.
+    // A dropped file that cannot be opened fails as File > Open does: the error box, and the
+    // document stays as it was.
     void dropMissingFile() {
         TempDir folder;
         const std::string missing = folder.file("gone.txt");
@@ -89,7 +89,7 @@ class DropTest : public QObject {
         QVERIFY(dragAndDrop(&form, fileDrag(missing).get()));
         QVERIFY2(script.done(), qPrintable(script.failure()));
         QCOMPARE(box.text, QString::fromStdString("Cannot open file " + missing + "."));
-        QCOMPARE(std::string(form.sourcememo->bytes()), std::string());
+        QCOMPARE(std::string(form.sourcememo->bytes()), std::string("old text"));
         QCOMPARE(form.windowTitle(), kUntitled);
     }
 
