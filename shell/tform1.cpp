@@ -37,7 +37,8 @@ const QString kUntitledTitle =
     QString::fromUtf8(kProgramVersion.data(), static_cast<qsizetype>(kProgramVersion.size()));
 
 // Qt reads "[*]" in a window title as the place of a modified-mark; doubled, it shows as typed.
-QString literalTitle(QString title) { return title.replace("[*]", "[*][*]"); }
+const QString kMarkPlace = "[*]";
+QString literalTitle(QString title) { return title.replace(kMarkPlace, "[*][*]"); }
 
 }  // namespace
 
@@ -61,6 +62,10 @@ TForm1::TForm1(Startup startup, QWidget* parent)
     sourcememo->setFocus();
     sourcememo->viewport()->installEventFilter(this);
     setAcceptDrops(true);
+
+    document_ = new DocumentState(*sourcememo, this);
+    connect(document_, &DocumentState::stateChanged, this,
+            [this] { setWindowModified(document_->isChanged()); });
 
     buildMenu();
     OpenDialog1 = makeOpenDialog(this);
@@ -195,6 +200,13 @@ void TForm1::dropEvent(QDropEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A save asked for here that fails shows its error, and the window stays.
+    bool closing = false;
+    runGuarded(this, [this, &closing] { closing = mayReplaceDocument(); });
+    if (!closing) {
+        event->ignore();
+        return;
+    }
     FormClose(this);
     event->accept();
 }
@@ -202,17 +214,28 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // The document -----------------------------------------------------------------------------
 
 void TForm1::setUntitled() {
-    documentPath_.reset();
-    setWindowTitle(kUntitledTitle);
+    document_->setUntitled();
+    setWindowTitle(kUntitledTitle + kMarkPlace);
 }
 
 void TForm1::setTitled(const std::string& path) {
-    documentPath_ = path;
+    document_->setTitled(path);
     setWindowTitle(literalTitle(kUntitledTitle + " <" +
-                                QFile::decodeName(QByteArray::fromStdString(path)) + ">"));
+                                QFile::decodeName(QByteArray::fromStdString(path)) + ">") +
+                   kMarkPlace);
+}
+
+QString TForm1::windowTitle() const {
+    QString title = QMainWindow::windowTitle();
+    if (title.endsWith(kMarkPlace)) title.chop(kMarkPlace.size());
+    return title.replace("[*][*]", kMarkPlace);
 }
 
 bool TForm1::isUntitled() const { return windowTitle() == kUntitledTitle; }
+
+bool TForm1::mayReplaceDocument() {
+    return document_->mayReplace(this, [this] { SaveDocument(); });
+}
 
 void TForm1::clearText() {
     SourceMemo::FreshText fresh(*sourcememo);
@@ -259,11 +282,13 @@ void TForm1::loadText(FileDescriptor& file, const std::string& path) {
 // The commands ------------------------------------------------------------------------------
 
 void TForm1::Open1Click(QObject*) {
+    if (!mayReplaceDocument()) return;
     setUntitled();
     clearText();
 }
 
 void TForm1::Open2Click(QObject*) {
+    if (!mayReplaceDocument()) return;
     const std::optional<std::string> path = OpenDialog1->Execute("*.ibi;*.txt");
     if (!path) return;
     openChosenFile(*path);
@@ -272,11 +297,12 @@ void TForm1::Open2Click(QObject*) {
 void TForm1::Save1Click(QObject*) { SaveDocument(); }
 
 void TForm1::SaveDocument() {
-    if (isUntitled() || !documentPath_) {
+    if (isUntitled() || !document_->path()) {
         Saveas1Click(this);
         return;
     }
-    saveTextFile(*documentPath_, sourcememo->bytes());
+    saveTextFile(*document_->path(), sourcememo->bytes());
+    document_->markUnchanged();
 }
 
 void TForm1::Saveas1Click(QObject*) {
@@ -284,6 +310,7 @@ void TForm1::Saveas1Click(QObject*) {
     if (!path) return;
     saveTextFile(*path, sourcememo->bytes());
     setTitled(*path);
+    document_->markUnchanged();
 }
 
 void TForm1::Exit1Click(QObject*) { close(); }
@@ -327,6 +354,9 @@ void TForm1::FormResize(QObject*) {
 
 void TForm1::FormClose(QObject*) { constants_.FreeConstants(); }
 
-void TForm1::FormDragDrop(const std::string& path) { openChosenFile(path); }
+void TForm1::FormDragDrop(const std::string& path) {
+    if (!mayReplaceDocument()) return;
+    openChosenFile(path);
+}
 
 }  // namespace korvel::shell

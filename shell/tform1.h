@@ -7,6 +7,7 @@
 #include <string>
 
 #include "constants/constants_table.h"
+#include "shell/document_state.h"
 #include "shell/text_files.h"
 
 class QAction;
@@ -37,7 +38,8 @@ struct Startup {
 };
 
 // The main window: a menu bar over the editor. The title names the document: "Korvel v1.0"
-// alone is an untitled one, "Korvel v1.0 <path>" the file that File > Save writes.
+// alone is an untitled one, "Korvel v1.0 <path>" the file that File > Save writes; a "*"
+// after it shows that the text changed since it was last loaded, decoded, saved or made new.
 class TForm1 : public QMainWindow {
   public:
     // Builds the window at its normal size, centred, and runs FormCreate; an error there is
@@ -77,7 +79,11 @@ class TForm1 : public QMainWindow {
 
     // The file of a titled document, kept beside the title because a file name may itself
     // hold "<" or ">"; nothing for an untitled one.
-    const std::optional<std::string>& documentPath() const { return documentPath_; }
+    const std::optional<std::string>& documentPath() const { return document_->path(); }
+    const DocumentState& document() const { return *document_; }
+    // The title as it names the document, without the place of the change mark that the
+    // window's own title holds ("[*]", which QWidget::windowTitle() reports as it was set).
+    QString windowTitle() const;
     const ConstantsTable& constants() const { return constants_; }
 
     int WidthMargin = 0;
@@ -130,6 +136,8 @@ class TForm1 : public QMainWindow {
     // first, so that a name that reaches no file leaves the document as it was; then the
     // document becomes untitled and the file is decoded or loaded as text (and then titled).
     void openChosenFile(const std::string& path);
+    // Whether the document may be replaced: asks about unsaved changes (see DocumentState).
+    bool mayReplaceDocument();
     // Handles the drag events of the window and of the editor; true when the event was a drag
     // carrying a local file.
     bool handleFileDrag(QEvent* event);
@@ -138,7 +146,7 @@ class TForm1 : public QMainWindow {
 
     Startup startup_;
     ConstantsTable constants_;
-    std::optional<std::string> documentPath_;
+    DocumentState* document_;
     QWidget* clientArea_;
 };
 

@@ -71,6 +71,9 @@ struct Question {
 const std::string kLatin1Name = "caf\xe9.txt";
 const QString kShownName = QFile::decodeName(QByteArray::fromStdString(kLatin1Name));
 
+// Answers the question about unsaved changes with Discard.
+void discardChanges(QMessageBox* question) { question->button(QMessageBox::Discard)->click(); }
+
 // True when the command showed a file dialog (which is cancelled).
 bool showsDialog(QAction* command) {
     ModalScript script;
@@ -159,7 +162,7 @@ class DocumentCommandsTest : public QObject {
         form.sourcememo->setBytes("before");
         bool refused = false;
         ModalScript script;
-        script.then<QFileDialog>([&](QFileDialog* dialog) {
+        script.then<QMessageBox>(discardChanges).then<QFileDialog>([&](QFileDialog* dialog) {
             choosePath(dialog,
                        QString::fromStdString(folder.path()) + "/" + QFile::decodeName(name));
         });
@@ -326,7 +329,12 @@ class DocumentCommandsTest : public QObject {
         QString failure;
         {
             FifoRescue rescue(fifo, FifoRescue::kWriter);
-            failure = runWithPath(form.Open2, fifo);
+            ModalScript script;
+            script.then<QMessageBox>(discardChanges).then<QFileDialog>([&](QFileDialog* dialog) {
+                choosePath(dialog, fifo);
+            });
+            form.Open2->trigger();
+            failure = script.failure();
             QVERIFY2(!rescue.rescued(), "File > Open waited for a writer");
         }
         QCOMPARE(failure, QString());
@@ -448,7 +456,8 @@ class DocumentCommandsTest : public QObject {
         QCOMPARE(form.windowTitle(), titleFor(folder.file("kept.txt")));
     }
 
-    // Exit closes the window without a question and releases the constants table.
+    // Exit of an unchanged document closes the window without a question and releases the
+    // constants table.
     void exitAsksNothing() {
         TempDir folder;
         writeFile(folder.file("constants.ini"), "1,ONE\r\n");
@@ -457,7 +466,6 @@ class DocumentCommandsTest : public QObject {
         TForm1 form(startup);
         form.show();
         QVERIFY(!form.constants().empty());
-        QTest::keyClicks(form.sourcememo, "unsaved");
         ModalScript none;
         none.then<QDialog>([](QDialog* dialog) { dialog->reject(); });
         form.Exit1->trigger();

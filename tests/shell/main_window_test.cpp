@@ -6,8 +6,11 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
+#include "modal_script.h"
 #include "shell/source_memo.h"
 #include "shell/tform1.h"
 #include "test_files.h"
@@ -129,7 +132,11 @@ class MainWindowTest : public QObject {
         form.Undo1->trigger();
         QCOMPARE(textOf(form), std::string());
         QTest::keyClicks(form.sourcememo, "again");
+        ModalScript discard;
+        discard.then<QMessageBox>(
+            [](QMessageBox* question) { question->button(QMessageBox::Discard)->click(); });
         form.Open1->trigger();
+        QVERIFY2(discard.done(), qPrintable(discard.failure()));
         QVERIFY(!undoOffered(form));
     }
 

@@ -1,0 +1,60 @@
+#include "shell/document_state.h"
+
+#include <QFile>
+#include <QMessageBox>
+
+#include "shell/error_box.h"
+#include "shell/source_memo.h"
+
+namespace korvel::shell {
+namespace {
+
+QString shownPath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+}  // namespace
+
+DocumentState::DocumentState(SourceMemo& memo, QObject* parent) : QObject(parent), memo_(memo) {
+    connect(&memo_, &SourceMemo::modificationChanged, this, &DocumentState::stateChanged);
+}
+
+bool DocumentState::isChanged() const { return memo_.isModified(); }
+
+void DocumentState::setUntitled() {
+    path_.reset();
+    emit stateChanged();
+}
+
+void DocumentState::setTitled(const std::string& path) {
+    path_ = path;
+    emit stateChanged();
+}
+
+void DocumentState::markUnchanged() { memo_.setModified(false); }
+
+bool DocumentState::mayReplace(QWidget* owner, const std::function<void()>& save) {
+    if (!isChanged()) return true;
+    const QString text = path_ ? "Save changes to " + shownPath(*path_) + "?"
+                               : QString("Save changes to the untitled document?");
+    const QString title = QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size());
+    QMessageBox box(QMessageBox::Warning, title, text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                    owner && owner->isVisible() ? owner : nullptr);
+    box.setObjectName("SaveChangesBox");
+    box.setDefaultButton(QMessageBox::Save);
+    // A file name such as "<b>x" must show as typed, not as markup.
+    box.setTextFormat(Qt::PlainText);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            save();
+            // Still changed: the user cancelled the save dialog.
+            return !isChanged();
+        case QMessageBox::Discard:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace korvel::shell
