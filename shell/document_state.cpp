@@ -23,11 +23,22 @@ bool DocumentState::isChanged() const { return memo_.isModified(); }
 
 void DocumentState::setUntitled() {
     path_.reset();
+    decodedFrom_.reset();
+    unknownCodes_.reset();
     emit stateChanged();
 }
 
 void DocumentState::setTitled(const std::string& path) {
     path_ = path;
+    decodedFrom_.reset();
+    unknownCodes_.reset();
+    emit stateChanged();
+}
+
+void DocumentState::setDecoded(const std::string& script, std::optional<std::size_t> unknownCodes) {
+    path_.reset();
+    decodedFrom_ = script;
+    unknownCodes_ = unknownCodes;
     emit stateChanged();
 }
 

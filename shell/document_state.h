@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,9 +13,9 @@ namespace korvel::shell {
 
 class SourceMemo;
 
-// The document of the main window: which file it is, and whether its text changed since it
-// was last loaded, decoded, saved or made new. Whether the text changed is the editor's save
-// point, so undoing back to the saved text counts as unchanged.
+// The document of the main window: which file it is, whether its text changed since it was
+// last loaded, decoded, saved or made new, and what it was decoded from. Whether the text
+// changed is the editor's save point, so undoing back to the saved text counts as unchanged.
 class DocumentState : public QObject {
     Q_OBJECT
 
@@ -24,11 +25,17 @@ class DocumentState : public QObject {
     // The file of a titled document, the one File > Save writes; nothing for an untitled one.
     const std::optional<std::string>& path() const { return path_; }
     bool isChanged() const;
+    // The script an untitled document was decoded from, and how many unknown statement codes
+    // that decode reported: nothing when the decode stopped at an error before its end.
+    const std::optional<std::string>& decodedFrom() const { return decodedFrom_; }
+    std::optional<std::size_t> unknownCodes() const { return unknownCodes_; }
 
-    // A new or decoded document; also what a load that failed part-way leaves.
+    // A new, empty document; also what a load that failed part-way leaves.
     void setUntitled();
     // A text file loaded, or the text saved to path.
     void setTitled(const std::string& path);
+    // An untitled document decoded from script (see unknownCodes).
+    void setDecoded(const std::string& script, std::optional<std::size_t> unknownCodes);
     // The text as it is now counts as unchanged.
     void markUnchanged();
 
@@ -40,12 +47,14 @@ class DocumentState : public QObject {
     bool mayReplace(QWidget* owner, const std::function<void()>& save);
 
   signals:
-    // Anything above changed: the file, or whether the text changed.
+    // Anything above changed: the file, the decode, or whether the text changed.
     void stateChanged();
 
   private:
     SourceMemo& memo_;
     std::optional<std::string> path_;
+    std::optional<std::string> decodedFrom_;
+    std::optional<std::size_t> unknownCodes_;
 };
 
 }  // namespace korvel::shell

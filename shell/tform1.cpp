@@ -11,11 +11,13 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QScreen>
+#include <QStatusBar>
 
 #include "decoder/decompile.h"
 #include "decoder/output_lines.h"
 #include "base/program_name.h"
 #include "base/script_path.h"
+#include "shell/document_status.h"
 #include "shell/dropped_file.h"
 #include "shell/error_box.h"
 #include "shell/file_dialogs.h"
@@ -66,6 +68,8 @@ TForm1::TForm1(Startup startup, QWidget* parent)
     document_ = new DocumentState(*sourcememo, this);
     connect(document_, &DocumentState::stateChanged, this,
             [this] { setWindowModified(document_->isChanged()); });
+    statusBar()->setObjectName("StatusBar1");
+    status_ = new DocumentStatus(*statusBar(), *sourcememo, *document_);
 
     buildMenu();
     OpenDialog1 = makeOpenDialog(this);
@@ -142,7 +146,14 @@ void TForm1::placeAtNormalSize() {
 
 int TForm1::OuterWidth() const { return clientArea_->width() + kWidthMargin; }
 
-int TForm1::OuterHeight() const { return clientArea_->height() + kHeightMargin; }
+int TForm1::OuterHeight() const {
+    return clientArea_->height() + statusBarHeight() + kHeightMargin;
+}
+
+int TForm1::statusBarHeight() const {
+    // Asked of the window itself, which need not be shown yet.
+    return statusBar()->isVisibleTo(this) ? statusBar()->height() : 0;
+}
 
 void TForm1::setOuterSize(QSize outer) {
     const QSize area = outer - QSize(kWidthMargin, kHeightMargin);
@@ -150,7 +161,7 @@ void TForm1::setOuterSize(QSize outer) {
     // the layout gives and correct once.
     resize(area.width(), area.height() + MainMenu1->sizeHint().height());
     layout()->activate();
-    resize(size() + (area - clientArea_->size()));
+    resize(size() + (outer - QSize(OuterWidth(), OuterHeight())));
     layout()->activate();
 }
 
@@ -262,8 +273,10 @@ void TForm1::decodeScript(ScriptFile& script, const std::string& path) {
     MemoSink sink(*sourcememo);
     OutputLines lines(sink);
     lines.setCapacity(startup_.memoCapacity);
-    // The lines decoded before an error stay in the editor; the error goes on to the box.
-    DecompileScript(script, path, lines, constants_);
+    // The lines decoded before an error stay in the editor; the error goes on to the box, and
+    // the document is what was decoded in part, with no count of unknown codes.
+    document_->setDecoded(path, std::nullopt);
+    document_->setDecoded(path, DecompileScript(script, path, lines, constants_));
 }
 
 void TForm1::loadText(FileDescriptor& file, const std::string& path) {
@@ -337,19 +350,25 @@ void TForm1::FormCreate(QObject*) {
     WidthMargin = kWidthMargin;
     sourcememo->resize(OuterWidth() - WidthMargin, sourcememo->height());
     HeightMargin = kHeightMargin;
-    sourcememo->resize(sourcememo->width(), OuterHeight() - HeightMargin);
+    sourcememo->resize(sourcememo->width(), OuterHeight() - HeightMargin - statusBarHeight());
     constants_.FreeConstants();
     setUntitled();
+    // Told first that the table did not load, the status bar keeps saying so when the load
+    // throws.
+    const std::string constantsPath = startup_.constantsPath.value_or(defaultConstantsPath());
+    status_->showConstantsNotLoaded(constantsPath);
     if (startup_.constantsPath) {
         constants_.LoadConstantsFrom(*startup_.constantsPath);
     } else {
         constants_.LoadConstants();
     }
+    status_->showConstants(constantsPath, constants_);
     if (startup_.path) openChosenFile(*startup_.path);
 }
 
 void TForm1::FormResize(QObject*) {
-    sourcememo->resize(OuterWidth() - WidthMargin, OuterHeight() - HeightMargin);
+    sourcememo->resize(OuterWidth() - WidthMargin,
+                       OuterHeight() - HeightMargin - statusBarHeight());
 }
 
 void TForm1::FormClose(QObject*) { constants_.FreeConstants(); }

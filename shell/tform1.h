@@ -24,6 +24,7 @@ class ScriptFile;
 
 namespace korvel::shell {
 
+class DocumentStatus;
 class FileDialog;
 class SourceMemo;
 
@@ -37,9 +38,10 @@ struct Startup {
     std::size_t memoCapacity = kMemoCapacity;
 };
 
-// The main window: a menu bar over the editor. The title names the document: "Korvel v1.0"
-// alone is an untitled one, "Korvel v1.0 <path>" the file that File > Save writes; a "*"
-// after it shows that the text changed since it was last loaded, decoded, saved or made new.
+// The main window: a menu bar over the editor, a status bar below it. The title names the
+// document: "Korvel v1.0" alone is an untitled one, "Korvel v1.0 <path>" the file that
+// File > Save writes; a "*" after it shows that the text changed since it was last loaded,
+// decoded, saved or made new.
 class TForm1 : public QMainWindow {
   public:
     // Builds the window at its normal size, centred, and runs FormCreate; an error there is
@@ -71,7 +73,8 @@ class TForm1 : public QMainWindow {
     void FormDragDrop(const std::string& path);
 
     // The outer size, from which the margins are taken: the area below the menu bar plus the
-    // margins, so that the editor fills that area exactly at every size.
+    // margins. The editor fills that area exactly at every size, less the status bar's height
+    // while the status bar is shown.
     int OuterWidth() const;
     int OuterHeight() const;
     // Resizes the window to the given outer size.
@@ -138,6 +141,8 @@ class TForm1 : public QMainWindow {
     void openChosenFile(const std::string& path);
     // Whether the document may be replaced: asks about unsaved changes (see DocumentState).
     bool mayReplaceDocument();
+    // The height the status bar takes from the area below the menu bar: none while hidden.
+    int statusBarHeight() const;
     // Handles the drag events of the window and of the editor; true when the event was a drag
     // carrying a local file.
     bool handleFileDrag(QEvent* event);
@@ -147,6 +152,7 @@ class TForm1 : public QMainWindow {
     Startup startup_;
     ConstantsTable constants_;
     DocumentState* document_;
+    DocumentStatus* status_;
     QWidget* clientArea_;
 };
 

@@ -1,6 +1,6 @@
 // The document as the main window keeps it: the question before unsaved changes would be lost,
-// the change mark in the title, and an Open that leaves the document alone when the file does
-// not open.
+// the change mark in the title, an Open that leaves the document alone when the file does not
+// open, and the status bar.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,9 +9,12 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QUrl>
 #include <QWindow>
@@ -57,6 +60,11 @@ void dropFile(TForm1& form, const std::string& path) {
 // Undoes every edit there is, through Edit > Undo.
 void undoAll(TForm1& form) {
     while (form.sourcememo->canUndo()) form.Undo1->trigger();
+}
+
+QString fieldText(const TForm1& form, const char* name) {
+    const auto* field = form.statusBar()->findChild<QLabel*>(name);
+    return field ? field->text() : QString("no field %1").arg(name);
 }
 
 // What a question box showed.
@@ -296,9 +304,133 @@ class DocumentStateTest : public QObject {
         QCOMPARE(textOf(form), std::string("typed notes"));
         QCOMPARE(shownTitle(form), titleFor(notes) + "*");
         QCOMPARE(form.documentPath(), std::optional<std::string>(notes));
+        QCOMPARE(fieldText(form, "DocumentInfo"), QString("Text file notes.txt"));
         undoAll(form);
         QCOMPARE(textOf(form), std::string("notes"));
         QVERIFY(!form.document().isChanged());
+    }
+
+    // What the status bar says of the document after each way of making it.
+    void statusOfTheDocument_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QByteArray>("bytes");  // of the script or the text file opened
+        QTest::addColumn<QString>("expected");
+        const auto script = [](const char* codes) {
+            return QByteArray::fromStdString(ScriptBuilder().raw(codes).bytes());
+        };
+        // Code 24 is no statement.
+        QTest::newRow("decode, 3 unknown codes")
+            << "decode" << script("\x18\x18\x18") << "Decoded from intro.ibi, 3 unknown codes";
+        QTest::newRow("decode, 1 unknown code")
+            << "decode" << script("\x18") << "Decoded from intro.ibi, 1 unknown code";
+        QTest::newRow("decode, none") << "decode" << script("") << "Decoded from intro.ibi";
+        QTest::newRow("decode cut short")
+            << "decode" << QByteArray("\0\0\0\0\0", 5) << "Decoded in part from intro.ibi";
+        QTest::newRow("text") << "text" << QByteArray("a\nb") << "Text file notes.txt";
+        QTest::newRow("New after a text") << "new" << QByteArray("a") << "Untitled";
+        QTest::newRow("text saved as") << "save as" << QByteArray("a") << "Text file copy.txt";
+    }
+    void statusOfTheDocument() {
+        QFETCH(QString, action);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        TempDir folder;
+        const bool decode = action == "decode";
+        const std::string path =
+            folder.write(decode ? "intro.ibi" : "notes.txt", bytes.toStdString());
+        TForm1 form;
+        form.show();
+        QCOMPARE(fieldText(form, "DocumentInfo"), QString("Untitled"));
+        ModalScript script;
+        script.then<QFileDialog>([&](QFileDialog* dialog) { choosePath(dialog, path); });
+        // A decode that stops shows its error first.
+        if (expected.contains("in part")) {
+            script.then<QMessageBox>(
+                [](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+        }
+        form.Open2->trigger();
+        QVERIFY2(script.done(), qPrintable(script.failure()));
+        if (action == "new") form.Open1->trigger();
+        if (action == "save as") {
+            QCOMPARE(runWithPath(form.Saveas1, folder.file("copy.txt")), QString());
+        }
+        QCOMPARE(fieldText(form, "DocumentInfo"), expected);
+    }
+
+    // The constants table in use, named by its file, with the number of its entries; or that
+    // it did not load.
+    void statusOfTheConstants_data() {
+        QTest::addColumn<QByteArray>("contents");  // empty: no such file
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two entries") << QByteArray("1,ONE\r\n2,TWO\r\n") << "mine.ini: 2 names";
+        QTest::newRow("one entry") << QByteArray("1,ONE\r\n") << "mine.ini: 1 name";
+        QTest::newRow("missing") << QByteArray() << "mine.ini: not loaded";
+    }
+    void statusOfTheConstants() {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, expected);
+        TempDir folder;
+        Startup startup;
+        startup.constantsPath = folder.file("mine.ini");
+        if (!contents.isEmpty()) writeFile(*startup.constantsPath, contents.toStdString());
+        ModalScript errors;
+        errors.then<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+        TForm1 form(startup);
+        QCOMPARE(errors.done(), contents.isEmpty());
+        QCOMPARE(fieldText(form, "ConstantsInfo"), expected);
+    }
+
+    // Line and column of the caret, from 1; the column as the editor shows it, a TAB reaching
+    // to the next tab stop of 8.
+    void caretPosition() {
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTRY_COMPARE(fieldText(form, "CaretPosition"), QString("Ln 1, Col 1"));
+        form.sourcememo->setBytes("first line\r\n\tsecond\r\nthird");
+        QTest::keyClick(form.sourcememo, Qt::Key_Down);
+        QTest::keyClick(form.sourcememo, Qt::Key_End);
+        QTRY_COMPARE(fieldText(form, "CaretPosition"), QString("Ln 2, Col 15"));
+        for (int step = 0; step < 5; ++step) QTest::keyClick(form.sourcememo, Qt::Key_Left);
+        QTRY_COMPARE(fieldText(form, "CaretPosition"), QString("Ln 2, Col 10"));
+        QTest::keyClick(form.sourcememo, Qt::Key_End, Qt::ControlModifier);
+        QTRY_COMPARE(fieldText(form, "CaretPosition"), QString("Ln 3, Col 6"));
+        QTest::keyClick(form.sourcememo, Qt::Key_Home, Qt::ControlModifier);
+        QTRY_COMPARE(fieldText(form, "CaretPosition"), QString("Ln 1, Col 1"));
+    }
+
+    // The editor fills the area between the menu bar and the status bar; without the status
+    // bar, the editor is the outer size less 8 by 45, as it always was. Showing or hiding the
+    // status bar leaves the window's outer size alone.
+    void sizeRule_data() {
+        QTest::addColumn<bool>("statusBarShown");
+        QTest::newRow("status bar shown") << true;
+        QTest::newRow("status bar hidden") << false;
+    }
+    void sizeRule() {
+        QFETCH(bool, statusBarShown);
+        TForm1 form;
+        form.statusBar()->setVisible(statusBarShown);
+        form.show();
+        for (const QSize outer : {QSize(800, 600), QSize(300, 200), QSize(1000, 700)}) {
+            form.setOuterSize(outer);
+            QCOMPARE(QSize(form.OuterWidth(), form.OuterHeight()), outer);
+            const int bar = statusBarShown ? form.statusBar()->height() : 0;
+            if (statusBarShown) QVERIFY(bar > 0);
+            QCOMPARE(form.sourcememo->size(), outer - QSize(8, 45 + bar));
+            const QRect editor(form.sourcememo->mapTo(&form, QPoint(0, 0)),
+                               form.sourcememo->size());
+            QCOMPARE(editor.top(), form.menuBar()->geometry().bottom() + 1);
+            QCOMPARE(editor.bottom() + 1,
+                     statusBarShown ? form.statusBar()->geometry().top() : form.height());
+        }
+
+        // Shown or hidden later, as View > Status Bar does, at the same window size.
+        form.statusBar()->setVisible(!statusBarShown);
+        const int bar = statusBarShown ? 0 : form.statusBar()->sizeHint().height();
+        QTRY_COMPARE(form.centralWidget()->size(), QSize(992, 655 - bar));
+        QCOMPARE(form.sourcememo->size(), form.centralWidget()->size());
+        QCOMPARE(QSize(form.OuterWidth(), form.OuterHeight()), QSize(1000, 700));
     }
 };
 
