@@ -1,6 +1,8 @@
 #include "shell/document_state.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include "shell/error_box.h"
@@ -9,8 +11,21 @@
 namespace korvel::shell {
 namespace {
 
+const QString kAnyTextFile = "*.txt";
+
 QString shownPath(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// The script's name with ".txt" in place of ".ibi", or after the whole name when it does not
+// end in ".ibi" (a script may be named "introibi").
+QString textNameFor(const QString& scriptName) {
+    const QString extension = ".ibi";
+    if (scriptName.size() > extension.size() &&
+        scriptName.endsWith(extension, Qt::CaseInsensitive)) {
+        return scriptName.chopped(extension.size()) + ".txt";
+    }
+    return scriptName + ".txt";
 }
 
 }  // namespace
@@ -43,6 +58,12 @@ void DocumentState::setDecoded(const std::string& script, std::optional<std::siz
 }
 
 void DocumentState::markUnchanged() { memo_.setModified(false); }
+
+QString DocumentState::suggestedSaveName() const {
+    if (!decodedFrom_) return kAnyTextFile;
+    const QFileInfo script(shownPath(*decodedFrom_));
+    return QDir::cleanPath(script.absoluteDir().filePath(textNameFor(script.fileName())));
+}
 
 bool DocumentState::mayReplace(QWidget* owner, const std::function<void()>& save) {
     if (!isChanged()) return true;

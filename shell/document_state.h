@@ -39,6 +39,10 @@ class DocumentState : public QObject {
     // The text as it is now counts as unchanged.
     void markUnchanged();
 
+    // The name the Save as dialog offers: after a decode the script's name with ".txt", in the
+    // script's folder; otherwise "*.txt", which lists the text files of the dialog's folder.
+    QString suggestedSaveName() const;
+
     // Whether a command that replaces the document (New, Open, a drop, closing the window)
     // may go on. An unchanged text goes at once; a changed one asks "Save changes to ...?":
     // Save runs save and goes on once the text is saved (a cancelled save dialog stops the

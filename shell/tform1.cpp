@@ -319,7 +319,7 @@ void TForm1::SaveDocument() {
 }
 
 void TForm1::Saveas1Click(QObject*) {
-    const std::optional<std::string> path = SaveDialog1->Execute("*.txt");
+    const std::optional<std::string> path = SaveDialog1->Execute(document_->suggestedSaveName());
     if (!path) return;
     saveTextFile(*path, sourcememo->bytes());
     setTitled(*path);

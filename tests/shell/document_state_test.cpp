@@ -1,15 +1,17 @@
 // The document as the main window keeps it: the question before unsaved changes would be lost,
 // the change mark in the title, an Open that leaves the document alone when the file does not
-// open, and the status bar.
+// open, the status bar, and the name Save as offers after a decode.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -90,6 +92,29 @@ std::function<void(QMessageBox*)> answer(QMessageBox::StandardButton button, Que
         if (asked) asked->read(box);
         box->button(button)->click();
     };
+}
+
+// What the Save as dialog showed in its name box and folder.
+struct SaveDialogShown {
+    QString name;
+    QString folder;
+    QString title;
+    QStringList filters;
+};
+
+SaveDialogShown saveAsShows(TForm1& form) {
+    SaveDialogShown seen;
+    ModalScript script;
+    script.then<QFileDialog>([&](QFileDialog* dialog) {
+        seen.name = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+        seen.folder = dialog->directory().absolutePath();
+        seen.title = dialog->windowTitle();
+        seen.filters = dialog->nameFilters();
+        cancelDialog(dialog);
+    });
+    form.Saveas1->trigger();
+    if (!script.done()) seen.name = "script: " + script.failure();
+    return seen;
 }
 
 }  // namespace
@@ -181,6 +206,35 @@ class DocumentStateTest : public QObject {
         } else {
             QVERIFY(!form.isVisible());
         }
+    }
+
+    // The question, answered Save for an untitled decode, offers the script's name in the
+    // dialog and goes on once the text is written there.
+    void questionSavesADecodeUnderItsName() {
+        TempDir folder;
+        const std::string script = folder.file("intro.ibi");
+        ScriptBuilder().byte(24).writeTo(script);
+        TForm1 form;
+        form.show();
+        QCOMPARE(runWithPath(form.Open2, script), QString());
+        QTest::keyClicks(form.sourcememo, "// mine");
+        const std::string edited = textOf(form);
+        Question asked;
+        QString offered;
+        ModalScript answers;
+        answers.then<QMessageBox>(answer(QMessageBox::Save, &asked))
+            .then<QFileDialog>([&](QFileDialog* dialog) {
+                offered = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+                dialog->findChild<QDialogButtonBox*>("buttonBox")
+                    ->button(QDialogButtonBox::Save)
+                    ->click();
+            });
+        form.Open1->trigger();
+        QVERIFY2(answers.done(), qPrintable(answers.failure()));
+        QCOMPARE(asked.text, QString("Save changes to the untitled document?"));
+        QCOMPARE(offered, QString("intro.txt"));
+        QCOMPARE(readFile(folder.file("intro.txt")), edited);
+        QCOMPARE(textOf(form), std::string());
     }
 
     // No question while the text is as it was last loaded, decoded, saved or made new, also
@@ -431,6 +485,68 @@ class DocumentStateTest : public QObject {
         QTRY_COMPARE(form.centralWidget()->size(), QSize(992, 655 - bar));
         QCOMPARE(form.sourcememo->size(), form.centralWidget()->size());
         QCOMPARE(QSize(form.OuterWidth(), form.OuterHeight()), QSize(1000, 700));
+    }
+
+    // Save as after a decode offers the script's name with ".txt" in the script's folder; in
+    // every other state "*.txt", as before. The dialog's title and file types stay.
+    void saveAsName_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("after");  // what follows the decode
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("decoded") << "intro.ibi"
+                                 << ""
+                                 << "intro.txt";
+        QTest::newRow("upper-case extension") << "INTRO.IBI"
+                                              << ""
+                                              << "INTRO.txt";
+        QTest::newRow("dots in the name") << "a.b.ibi"
+                                          << ""
+                                          << "a.b.txt";
+        QTest::newRow("no dot before the extension") << "introibi"
+                                                     << ""
+                                                     << "introibi.txt";
+        QTest::newRow("decoded and edited") << "intro.ibi"
+                                            << "edit"
+                                            << "intro.txt";
+        QTest::newRow("decoded, then New") << "intro.ibi"
+                                           << "new"
+                                           << "*.txt";
+        QTest::newRow("decoded, then saved") << "intro.ibi"
+                                             << "save"
+                                             << "*.txt";
+        QTest::newRow("text file") << ""
+                                   << ""
+                                   << "*.txt";
+    }
+    void saveAsName() {
+        QFETCH(QString, script);
+        QFETCH(QString, after);
+        QFETCH(QString, offered);
+        TempDir folder;
+        TempDir elsewhere;
+        const std::string scripts = folder.file("scripts");
+        ::mkdir(scripts.c_str(), 0700);
+        const std::string notes = elsewhere.write("notes.txt", "notes");
+        TForm1 form;
+        form.show();
+        const SaveDialogShown before = saveAsShows(form);
+        QCOMPARE(before.name, QString("*.txt"));
+        QVERIFY(before.folder != shown(scripts));
+        // A text file first, then the script.
+        QCOMPARE(runWithPath(form.Open2, notes), QString());
+        if (!script.isEmpty()) {
+            const std::string path = scripts + "/" + script.toStdString();
+            ScriptBuilder().writeTo(path);
+            QCOMPARE(runWithPath(form.Open2, path), QString());
+        }
+        if (after == "edit") QTest::keyClicks(form.sourcememo, "edit");
+        if (after == "new") form.Open1->trigger();
+        if (after == "save") QCOMPARE(runWithPath(form.Saveas1, scripts + "/saved.txt"), QString());
+        const SaveDialogShown seen = saveAsShows(form);
+        QCOMPARE(seen.name, offered);
+        if (offered != "*.txt") QCOMPARE(seen.folder, shown(scripts));
+        QCOMPARE(seen.title, before.title);
+        QCOMPARE(seen.filters, before.filters);
     }
 };
 
