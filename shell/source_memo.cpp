@@ -83,6 +83,7 @@ SourceMemo::FreshText::~FreshText() {
     memo_.SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask_));
     memo_.SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     memo_.emptyUndoBuffer();
+    memo_.SendScintilla(SCI_SETSAVEPOINT);
 }
 
 bool SourceMemo::focusNextPrevChild(bool next) {

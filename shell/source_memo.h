@@ -30,7 +30,7 @@ class SourceMemo : public QsciScintilla {
 
     // Fills the editor with a fresh text: while it lives, changes are not recorded for undo,
     // and when it ends the undo history is empty, so Undo cannot bring back an earlier text
-    // nor take the new one apart.
+    // nor take the new one apart, and the text counts as unchanged (the save point).
     class FreshText {
       public:
         explicit FreshText(SourceMemo& memo);

@@ -54,9 +54,18 @@ std::string cannotCreateFileMessage(std::string_view path) {
 }
 
 void loadTextFile(const std::string& path, std::size_t capacity, LineSink& sink) {
+    FileDescriptor file = openTextFile(path);
+    loadTextFile(file, path, capacity, sink);
+}
+
+FileDescriptor openTextFile(const std::string& path) {
     FileDescriptor file;
     if (openForReading(path, file) != 0) throw Error(cannotOpenFileMessage(path));
+    return file;
+}
 
+void loadTextFile(FileDescriptor& file, const std::string& path, std::size_t capacity,
+                  LineSink& sink) {
     const auto chunk = std::make_unique<char[]>(kChunkSize);
     LineBreakNormalizer normalizer;
     std::string text;

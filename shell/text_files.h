@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_io.h"
 #include "decoder/output_lines.h"
 
 namespace korvel::shell {
@@ -24,6 +25,13 @@ std::string cannotCreateFileMessage(std::string_view path);
 // exceeds memo capacity" as soon as the text would pass capacity bytes (an endless source such
 // as a pipe stops there); sink has received the text before that point.
 void loadTextFile(const std::string& path, std::size_t capacity, LineSink& sink);
+
+// The two halves of loadTextFile, for a caller that must know the file opens before it gives
+// up what it holds: the open, which throws "Cannot open file %s", and the load of the file so
+// opened, whose errors name path.
+FileDescriptor openTextFile(const std::string& path);
+void loadTextFile(FileDescriptor& file, const std::string& path, std::size_t capacity,
+                  LineSink& sink);
 
 // Writes text to path through AtomicReplace (base/atomic_replace.h), whole or not at all: a
 // failure leaves an existing file as it was. Links are written through, a replaced file keeps

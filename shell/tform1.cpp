@@ -11,11 +11,13 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QScreen>
+#include <QStatusBar>
 
 #include "decoder/decompile.h"
 #include "decoder/output_lines.h"
 #include "base/program_name.h"
 #include "base/script_path.h"
+#include "shell/document_status.h"
 #include "shell/dropped_file.h"
 #include "shell/error_box.h"
 #include "shell/file_dialogs.h"
@@ -38,7 +40,8 @@ const QString kUntitledTitle =
     QString::fromUtf8(kProgramVersion.data(), static_cast<qsizetype>(kProgramVersion.size()));
 
 // Qt reads "[*]" in a window title as the place of a modified-mark; doubled, it shows as typed.
-QString literalTitle(QString title) { return title.replace("[*]", "[*][*]"); }
+const QString kMarkPlace = "[*]";
+QString literalTitle(QString title) { return title.replace(kMarkPlace, "[*][*]"); }
 
 }  // namespace
 
@@ -63,6 +66,12 @@ TForm1::TForm1(Startup startup, QWidget* parent)
     sourcememo->viewport()->installEventFilter(this);
     setAcceptDrops(true);
     findCommands_ = new FindCommands(*this, *sourcememo);
+
+    document_ = new DocumentState(*sourcememo, this);
+    connect(document_, &DocumentState::stateChanged, this,
+            [this] { setWindowModified(document_->isChanged()); });
+    statusBar()->setObjectName("StatusBar1");
+    status_ = new DocumentStatus(*statusBar(), *sourcememo, *document_);
 
     buildMenu();
     OpenDialog1 = makeOpenDialog(this);
@@ -140,7 +149,14 @@ void TForm1::placeAtNormalSize() {
 
 int TForm1::OuterWidth() const { return clientArea_->width() + kWidthMargin; }
 
-int TForm1::OuterHeight() const { return clientArea_->height() + kHeightMargin; }
+int TForm1::OuterHeight() const {
+    return clientArea_->height() + statusBarHeight() + kHeightMargin;
+}
+
+int TForm1::statusBarHeight() const {
+    // Asked of the window itself, which need not be shown yet.
+    return statusBar()->isVisibleTo(this) ? statusBar()->height() : 0;
+}
 
 void TForm1::setOuterSize(QSize outer) {
     const QSize area = outer - QSize(kWidthMargin, kHeightMargin);
@@ -148,7 +164,7 @@ void TForm1::setOuterSize(QSize outer) {
     // the layout gives and correct once.
     resize(area.width(), area.height() + MainMenu1->sizeHint().height());
     layout()->activate();
-    resize(size() + (area - clientArea_->size()));
+    resize(size() + (outer - QSize(OuterWidth(), OuterHeight())));
     layout()->activate();
 }
 
@@ -198,6 +214,13 @@ void TForm1::dropEvent(QDropEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A save asked for here that fails shows its error, and the window stays.
+    bool closing = false;
+    runGuarded(this, [this, &closing] { closing = mayReplaceDocument(); });
+    if (!closing) {
+        event->ignore();
+        return;
+    }
     FormClose(this);
     event->accept();
 }
@@ -205,17 +228,28 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // The document -----------------------------------------------------------------------------
 
 void TForm1::setUntitled() {
-    documentPath_.reset();
-    setWindowTitle(kUntitledTitle);
+    document_->setUntitled();
+    setWindowTitle(kUntitledTitle + kMarkPlace);
 }
 
 void TForm1::setTitled(const std::string& path) {
-    documentPath_ = path;
+    document_->setTitled(path);
     setWindowTitle(literalTitle(kUntitledTitle + " <" +
-                                QFile::decodeName(QByteArray::fromStdString(path)) + ">"));
+                                QFile::decodeName(QByteArray::fromStdString(path)) + ">") +
+                   kMarkPlace);
+}
+
+QString TForm1::windowTitle() const {
+    QString title = QMainWindow::windowTitle();
+    if (title.endsWith(kMarkPlace)) title.chop(kMarkPlace.size());
+    return title.replace("[*][*]", kMarkPlace);
 }
 
 bool TForm1::isUntitled() const { return windowTitle() == kUntitledTitle; }
+
+bool TForm1::mayReplaceDocument() {
+    return document_->mayReplace(this, [this] { SaveDocument(); });
+}
 
 void TForm1::clearText() {
     SourceMemo::FreshText fresh(*sourcememo);
@@ -223,35 +257,37 @@ void TForm1::clearText() {
 }
 
 void TForm1::openChosenFile(const std::string& path) {
-    clearText();
-    setUntitled();
-    openFile(path);
-}
-
-void TForm1::openFile(const std::string& path) {
     if (isCompiledScriptPath(path)) {
-        decodeScript(path);
+        ScriptFile script(path);
+        clearText();
+        setUntitled();
+        decodeScript(script, path);
         return;
     }
-    loadText(path);
+    FileDescriptor file = openTextFile(path);
+    clearText();
+    setUntitled();
+    loadText(file, path);
     setTitled(path);
 }
 
-void TForm1::decodeScript(const std::string& path) {
+void TForm1::decodeScript(ScriptFile& script, const std::string& path) {
     SourceMemo::FreshText fresh(*sourcememo);
     MemoSink sink(*sourcememo);
     OutputLines lines(sink);
     lines.setCapacity(startup_.memoCapacity);
-    // The lines decoded before an error stay in the editor; the error goes on to the box.
-    DecompileFile(path, lines, constants_);
+    // The lines decoded before an error stay in the editor; the error goes on to the box, and
+    // the document is what was decoded in part, with no count of unknown codes.
+    document_->setDecoded(path, std::nullopt);
+    document_->setDecoded(path, DecompileScript(script, path, lines, constants_));
 }
 
-void TForm1::loadText(const std::string& path) {
+void TForm1::loadText(FileDescriptor& file, const std::string& path) {
     SourceMemo::FreshText fresh(*sourcememo);
     MemoSink sink(*sourcememo);
     sourcememo->clearBytes();
     try {
-        loadTextFile(path, startup_.memoCapacity, sink);
+        loadTextFile(file, path, startup_.memoCapacity, sink);
     } catch (...) {
         // A text that did not load leaves the editor empty, not holding part of the file.
         sourcememo->clearBytes();
@@ -262,11 +298,13 @@ void TForm1::loadText(const std::string& path) {
 // The commands ------------------------------------------------------------------------------
 
 void TForm1::Open1Click(QObject*) {
+    if (!mayReplaceDocument()) return;
     setUntitled();
     clearText();
 }
 
 void TForm1::Open2Click(QObject*) {
+    if (!mayReplaceDocument()) return;
     const std::optional<std::string> path = OpenDialog1->Execute("*.ibi;*.txt");
     if (!path) return;
     openChosenFile(*path);
@@ -275,18 +313,20 @@ void TForm1::Open2Click(QObject*) {
 void TForm1::Save1Click(QObject*) { SaveDocument(); }
 
 void TForm1::SaveDocument() {
-    if (isUntitled() || !documentPath_) {
+    if (isUntitled() || !document_->path()) {
         Saveas1Click(this);
         return;
     }
-    saveTextFile(*documentPath_, sourcememo->bytes());
+    saveTextFile(*document_->path(), sourcememo->bytes());
+    document_->markUnchanged();
 }
 
 void TForm1::Saveas1Click(QObject*) {
-    const std::optional<std::string> path = SaveDialog1->Execute("*.txt");
+    const std::optional<std::string> path = SaveDialog1->Execute(document_->suggestedSaveName());
     if (!path) return;
     saveTextFile(*path, sourcememo->bytes());
     setTitled(*path);
+    document_->markUnchanged();
 }
 
 void TForm1::Exit1Click(QObject*) { close(); }
@@ -313,25 +353,33 @@ void TForm1::FormCreate(QObject*) {
     WidthMargin = kWidthMargin;
     sourcememo->resize(OuterWidth() - WidthMargin, sourcememo->height());
     HeightMargin = kHeightMargin;
-    sourcememo->resize(sourcememo->width(), OuterHeight() - HeightMargin);
+    sourcememo->resize(sourcememo->width(), OuterHeight() - HeightMargin - statusBarHeight());
     constants_.FreeConstants();
     setUntitled();
+    // Told first that the table did not load, the status bar keeps saying so when the load
+    // throws.
+    const std::string constantsPath = startup_.constantsPath.value_or(defaultConstantsPath());
+    status_->showConstantsNotLoaded(constantsPath);
     if (startup_.constantsPath) {
         constants_.LoadConstantsFrom(*startup_.constantsPath);
     } else {
         constants_.LoadConstants();
     }
-    // The editor is still empty here, and a decode clears it itself.
-    if (startup_.path) openFile(*startup_.path);
+    status_->showConstants(constantsPath, constants_);
+    if (startup_.path) openChosenFile(*startup_.path);
 }
 
 void TForm1::FormResize(QObject*) {
-    sourcememo->resize(OuterWidth() - WidthMargin, OuterHeight() - HeightMargin);
+    sourcememo->resize(OuterWidth() - WidthMargin,
+                       OuterHeight() - HeightMargin - statusBarHeight());
     findCommands_->shareRoom();
 }
 
 void TForm1::FormClose(QObject*) { constants_.FreeConstants(); }
 
-void TForm1::FormDragDrop(const std::string& path) { openChosenFile(path); }
+void TForm1::FormDragDrop(const std::string& path) {
+    if (!mayReplaceDocument()) return;
+    openChosenFile(path);
+}
 
 }  // namespace korvel::shell

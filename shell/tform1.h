@@ -7,6 +7,7 @@
 #include <string>
 
 #include "constants/constants_table.h"
+#include "shell/document_state.h"
 #include "shell/text_files.h"
 
 class QAction;
@@ -16,8 +17,14 @@ class QDropEvent;
 class QMenu;
 class QMenuBar;
 
+namespace korvel {
+class FileDescriptor;
+class ScriptFile;
+}  // namespace korvel
+
 namespace korvel::shell {
 
+class DocumentStatus;
 class FileDialog;
 class FindCommands;
 class SourceMemo;
@@ -32,8 +39,10 @@ struct Startup {
     std::size_t memoCapacity = kMemoCapacity;
 };
 
-// The main window: a menu bar over the editor. The title names the document: "Korvel v1.0"
-// alone is an untitled one, "Korvel v1.0 <path>" the file that File > Save writes.
+// The main window: a menu bar over the editor, a status bar below it. The title names the
+// document: "Korvel v1.0" alone is an untitled one, "Korvel v1.0 <path>" the file that
+// File > Save writes; a "*" after it shows that the text changed since it was last loaded,
+// decoded, saved or made new.
 class TForm1 : public QMainWindow {
   public:
     // Builds the window at its normal size, centred, and runs FormCreate; an error there is
@@ -65,7 +74,8 @@ class TForm1 : public QMainWindow {
     void FormDragDrop(const std::string& path);
 
     // The outer size, from which the margins are taken: the area below the menu bar plus the
-    // margins, so that the editor fills that area exactly at every size.
+    // margins. The editor fills that area exactly at every size, less the status bar's height
+    // while the status bar is shown.
     int OuterWidth() const;
     int OuterHeight() const;
     // Resizes the window to the given outer size.
@@ -73,7 +83,11 @@ class TForm1 : public QMainWindow {
 
     // The file of a titled document, kept beside the title because a file name may itself
     // hold "<" or ">"; nothing for an untitled one.
-    const std::optional<std::string>& documentPath() const { return documentPath_; }
+    const std::optional<std::string>& documentPath() const { return document_->path(); }
+    const DocumentState& document() const { return *document_; }
+    // The title as it names the document, without the place of the change mark that the
+    // window's own title holds ("[*]", which QWidget::windowTitle() reports as it was set).
+    QString windowTitle() const;
     const ConstantsTable& constants() const { return constants_; }
 
     int WidthMargin = 0;
@@ -122,19 +136,24 @@ class TForm1 : public QMainWindow {
     void setTitled(const std::string& path);
     bool isUntitled() const;
     void clearText();
-    // Opens a file the user chose: the document becomes untitled, then the file is decoded or
-    // loaded as text (and then titled).
+    // Opens a file the user chose, or the one named on the command line: the file is opened
+    // first, so that a name that reaches no file leaves the document as it was; then the
+    // document becomes untitled and the file is decoded or loaded as text (and then titled).
     void openChosenFile(const std::string& path);
-    void openFile(const std::string& path);
+    // Whether the document may be replaced: asks about unsaved changes (see DocumentState).
+    bool mayReplaceDocument();
+    // The height the status bar takes from the area below the menu bar: none while hidden.
+    int statusBarHeight() const;
     // Handles the drag events of the window and of the editor; true when the event was a drag
     // carrying a local file.
     bool handleFileDrag(QEvent* event);
-    void decodeScript(const std::string& path);
-    void loadText(const std::string& path);
+    void decodeScript(ScriptFile& script, const std::string& path);
+    void loadText(FileDescriptor& file, const std::string& path);
 
     Startup startup_;
     ConstantsTable constants_;
-    std::optional<std::string> documentPath_;
+    DocumentState* document_;
+    DocumentStatus* status_;
     QWidget* clientArea_;
     FindCommands* findCommands_ = nullptr;
 };

@@ -71,6 +71,9 @@ struct Question {
 const std::string kLatin1Name = "caf\xe9.txt";
 const QString kShownName = QFile::decodeName(QByteArray::fromStdString(kLatin1Name));
 
+// Answers the question about unsaved changes with Discard.
+void discardChanges(QMessageBox* question) { question->button(QMessageBox::Discard)->click(); }
+
 // True when the command showed a file dialog (which is cancelled).
 bool showsDialog(QAction* command) {
     ModalScript script;
@@ -159,7 +162,7 @@ class DocumentCommandsTest : public QObject {
         form.sourcememo->setBytes("before");
         bool refused = false;
         ModalScript script;
-        script.then<QFileDialog>([&](QFileDialog* dialog) {
+        script.then<QMessageBox>(discardChanges).then<QFileDialog>([&](QFileDialog* dialog) {
             choosePath(dialog,
                        QString::fromStdString(folder.path()) + "/" + QFile::decodeName(name));
         });
@@ -172,7 +175,7 @@ class DocumentCommandsTest : public QObject {
         form.Open2->trigger();
         QVERIFY2(script.done(), qPrintable(script.failure()));
         QCOMPARE(refused, !opens);
-        QCOMPARE(textOf(form), std::string(opens ? "bytes" : ""));
+        QCOMPARE(textOf(form), std::string(opens ? "bytes" : "before"));
         QCOMPARE(form.documentPath(),
                  opens ? std::optional<std::string>(path) : std::optional<std::string>());
     }
@@ -270,22 +273,25 @@ class DocumentCommandsTest : public QObject {
         QCOMPARE(form.windowTitle(), kUntitled);
     }
 
-    // A text that does not load leaves the editor empty and the document untitled, so the
-    // next Save cannot write to the file that was titled before.
+    // A text that does not load once its file opened leaves the editor empty and the document
+    // untitled, so the next Save cannot write to the file that was titled before. A file that
+    // does not open leaves the document as it was.
     void failedTextLoad_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("contents");  // empty: the file does not exist
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("opened");
         QTest::newRow("missing") << "missing.txt"
                                  << ""
-                                 << "Cannot open file %1.";
+                                 << "Cannot open file %1." << false;
         QTest::newRow("too large")
-            << "large.txt" << QString(5000, 'x') << "Text exceeds memo capacity.";
+            << "large.txt" << QString(5000, 'x') << "Text exceeds memo capacity." << true;
     }
     void failedTextLoad() {
         QFETCH(QString, name);
         QFETCH(QString, contents);
         QFETCH(QString, message);
+        QFETCH(bool, opened);
         TempDir folder;
         const std::string path = folder.file(name.toStdString());
         if (!contents.isEmpty()) writeFile(path, contents.toStdString());
@@ -300,6 +306,11 @@ class DocumentCommandsTest : public QObject {
         QCOMPARE(box.text,
                  message.contains("%1") ? message.arg(QString::fromStdString(path)) : message);
         QCOMPARE(box.title, QString("Korvel"));
+        if (!opened) {
+            QCOMPARE(textOf(form), std::string("before"));
+            QCOMPARE(form.windowTitle(), titleFor(folder.file("before.txt")));
+            return;
+        }
         QCOMPARE(textOf(form), std::string());
         QCOMPARE(form.windowTitle(), kUntitled);
         QVERIFY(showsDialog(form.Save1));
@@ -318,7 +329,12 @@ class DocumentCommandsTest : public QObject {
         QString failure;
         {
             FifoRescue rescue(fifo, FifoRescue::kWriter);
-            failure = runWithPath(form.Open2, fifo);
+            ModalScript script;
+            script.then<QMessageBox>(discardChanges).then<QFileDialog>([&](QFileDialog* dialog) {
+                choosePath(dialog, fifo);
+            });
+            form.Open2->trigger();
+            failure = script.failure();
             QVERIFY2(!rescue.rescued(), "File > Open waited for a writer");
         }
         QCOMPARE(failure, QString());
@@ -440,7 +456,8 @@ class DocumentCommandsTest : public QObject {
         QCOMPARE(form.windowTitle(), titleFor(folder.file("kept.txt")));
     }
 
-    // Exit closes the window without a question and releases the constants table.
+    // Exit of an unchanged document closes the window without a question and releases the
+    // constants table.
     void exitAsksNothing() {
         TempDir folder;
         writeFile(folder.file("constants.ini"), "1,ONE\r\n");
@@ -449,7 +466,6 @@ class DocumentCommandsTest : public QObject {
         TForm1 form(startup);
         form.show();
         QVERIFY(!form.constants().empty());
-        QTest::keyClicks(form.sourcememo, "unsaved");
         ModalScript none;
         none.then<QDialog>([](QDialog* dialog) { dialog->reject(); });
         form.Exit1->trigger();

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QUrl>
 
@@ -75,8 +76,8 @@ class DropTest : public QObject {
         QVERIFY2(!none.done(), "a drop showed a dialog");
     }
 
-    // A dropped file that cannot be opened fails as File > Open does: the error box, then an
-    // empty, untitled document.
+    // A dropped file that cannot be opened fails as File > Open does: the error box, and the
+    // document stays as it was, its unsaved changes too.
     void dropMissingFile() {
         TempDir folder;
         const std::string missing = folder.file("gone.txt");
@@ -85,12 +86,16 @@ class DropTest : public QObject {
         form.sourcememo->setBytes("old text");
         ShownBox box;
         ModalScript script;
-        script.then<QMessageBox>([&](QMessageBox* shown) { box.read(shown); });
+        script
+            .then<QMessageBox>(
+                [](QMessageBox* question) { question->button(QMessageBox::Discard)->click(); })
+            .then<QMessageBox>([&](QMessageBox* shown) { box.read(shown); });
         QVERIFY(dragAndDrop(&form, fileDrag(missing).get()));
         QVERIFY2(script.done(), qPrintable(script.failure()));
         QCOMPARE(box.text, QString::fromStdString("Cannot open file " + missing + "."));
-        QCOMPARE(std::string(form.sourcememo->bytes()), std::string());
+        QCOMPARE(std::string(form.sourcememo->bytes()), std::string("old text"));
         QCOMPARE(form.windowTitle(), kUntitled);
+        QVERIFY(form.document().isChanged());
     }
 
     // A drag of plain text, or of a web address, is not a file: the window leaves it alone.

@@ -525,7 +525,8 @@ class FindTest : public QObject {
         // The status bar takes its height from the area, and the editor still fills the rest.
         QCOMPARE(window.editor().size(), window.form->centralWidget()->size());
         QCOMPARE(window.editor().size(),
-                 QSize(window.form->OuterWidth() - 8, window.form->OuterHeight() - 45));
+                 QSize(window.form->OuterWidth() - 8,
+                       window.form->OuterHeight() - 45 - window.form->statusBar()->height()));
 
         window.press(QKeySequence("Shift+F8"));
         QCOMPARE(window.where(), reports[1]);
@@ -553,6 +554,9 @@ class FindTest : public QObject {
     // it back when they close: the editor follows the window's size rule again exactly.
     void barsShareTheEditorsRoom() {
         Window window;
+        // Without the status bar, the editor follows the size rule to the pixel.
+        window.form->statusBar()->hide();
+        window.form->setOuterSize({800, 600});
         const QSize full = window.editor().size();
         QCOMPARE(full, QSize(792, 555));
         window.press(QKeySequence("Ctrl+F"));

@@ -6,8 +6,12 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 
+#include "modal_script.h"
 #include "shell/source_memo.h"
 #include "shell/tform1.h"
 #include "test_files.h"
@@ -80,9 +84,11 @@ class MainWindowTest : public QObject {
     }
 
     // The outer size is the area below the menu bar plus the margins, so the editor fills that
-    // area exactly, scroll bars included: 792 x 555 at the normal 800 x 600.
+    // area exactly, scroll bars included: 792 x 555 at the normal 800 x 600. (So without the
+    // status bar; document_state_test has the rule with it.)
     void editorFillsTheWindow() {
         TForm1 form;
+        form.statusBar()->hide();
         form.show();
         QCOMPARE(form.WidthMargin, 8);
         QCOMPARE(form.HeightMargin, 45);
@@ -102,7 +108,7 @@ class MainWindowTest : public QObject {
     void startsAtNormalSizeCentred() {
         TForm1 form;
         QCOMPARE(QSize(form.OuterWidth(), form.OuterHeight()), QSize(800, 600));
-        QCOMPARE(form.sourcememo->size(), QSize(792, 555));
+        QCOMPARE(form.sourcememo->size(), QSize(792, 555 - form.statusBar()->height()));
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(qAbs(form.frameGeometry().center().x() - screen.center().x()) <= 1);
     }
@@ -143,7 +149,11 @@ class MainWindowTest : public QObject {
         form.Undo1->trigger();
         QCOMPARE(textOf(form), std::string());
         QTest::keyClicks(form.sourcememo, "again");
+        ModalScript discard;
+        discard.then<QMessageBox>(
+            [](QMessageBox* question) { question->button(QMessageBox::Discard)->click(); });
         form.Open1->trigger();
+        QVERIFY2(discard.done(), qPrintable(discard.failure()));
         QVERIFY(!undoOffered(form));
     }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTest>
 
 #include "modal_script.h"
@@ -154,7 +155,7 @@ class StartupTest : public QObject {
         QCOMPARE(form->windowTitle(), kUntitled);
         QCOMPARE(textOf(*form), std::string());
         QCOMPARE(form->constants().empty(), !withConstants);
-        QCOMPARE(form->sourcememo->size(), QSize(792, 555));
+        QCOMPARE(form->sourcememo->size(), QSize(792, 555 - form->statusBar()->height()));
     }
 };
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <string>
+
+class QLabel;
+class QStatusBar;
+
+namespace korvel {
+class ConstantsTable;
+}
+
+namespace korvel::shell {
+
+class DocumentState;
+class SourceMemo;
+
+// The permanent fields of the main window's status bar: where the caret is ("Ln 12, Col 5"),
+// what the document is ("Decoded from intro.ibi, 3 unknown codes", "Text file notes.txt",
+// "Untitled"), and the constants table in use ("constants.ini: 320 names"). Each follows its
+// source by itself; only the constants table is told, once it is loaded.
+class DocumentStatus : public QObject {
+  public:
+    DocumentStatus(QStatusBar& bar, const SourceMemo& memo, const DocumentState& document);
+
+    // The table loaded from path, with its number of entries.
+    void showConstants(const std::string& path, const ConstantsTable& table);
+    // The table at path did not load (its error was shown on its own).
+    void showConstantsNotLoaded(const std::string& path);
+
+  private:
+    void showCaret();
+    void showDocument();
+
+    const SourceMemo& memo_;
+    const DocumentState& document_;
+    QLabel* caret_;
+    QLabel* documentInfo_;
+    QLabel* constantsInfo_;
+};
+
+}  // namespace korvel::shell
