@@ -142,10 +142,13 @@ int TForm1::OuterHeight() const { return clientArea_->height() + kHeightMargin; 
 void TForm1::setOuterSize(QSize outer) {
     const QSize area = outer - QSize(kWidthMargin, kHeightMargin);
     // The menu bar's height depends on the window's width (it may wrap), so measure the area
-    // the layout gives and correct once.
+    // the layout gives and correct once. A hidden window is laid out again only when asked,
+    // hence each invalidate: without them a status bar's height would come off the editor.
     resize(area.width(), area.height() + MainMenu1->sizeHint().height());
+    layout()->invalidate();
     layout()->activate();
     resize(size() + (area - clientArea_->size()));
+    layout()->invalidate();
     layout()->activate();
 }
 

@@ -7,9 +7,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QStatusBar>
 #include <QTest>
 
 #include "shell/character_set.h"
+#include "shell/source_memo.h"
+#include "shell/tform1.h"
 #include "shell/western_font.h"
 #include "shell/window_font.h"
 #include "test_files.h"
@@ -57,6 +60,20 @@ class ViewSettingsTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // A window given its outer size before it shows gets it with a status bar too, however
+    // often it is given.
+    void outerSizeOfAHiddenWindowWithAStatusBar() {
+        TForm1 form;
+        form.statusBar()->show();
+        for (const QSize outer : {QSize(800, 600), QSize(800, 600), QSize(300, 200)}) {
+            form.setOuterSize(outer);
+            QCOMPARE(QSize(form.OuterWidth(), form.OuterHeight()), outer);
+        }
+        form.show();
+        QCOMPARE(form.sourcememo->size(), QSize(292, 155));
+        QCOMPARE(form.sourcememo->size(), form.centralWidget()->size());
+    }
+
     // The Western copy of a font draws each code point from 0x20 to 0xFF as its Windows-1252
     // character in the original font, and has no glyph for the undefined bytes.
     void westernFont_data() {
