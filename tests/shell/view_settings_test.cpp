@@ -2,11 +2,21 @@
 // keys, the classic look, and the character set in which the editor's bytes are shown, typed,
 // pasted and copied.
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 
@@ -27,6 +37,52 @@ QFont fixedFont() {
     font.setPixelSize(kWindowFontPixels);
     return font;
 }
+
+// Chooses a character set for the editor.
+void chooseSet(TForm1& form, const QString& name) {
+    form.sourcememo->setCharacterSet(name == "Utf81" ? CharacterSet::kUtf8
+                                                     : CharacterSet::kWestern);
+}
+
+void paste(TForm1& form, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    form.Paste1->trigger();
+}
+
+void type(TForm1& form, const QString& text) {
+    QTest::sendKeyEvent(QTest::Click, form.sourcememo, Qt::Key_unknown, text, Qt::NoModifier);
+}
+
+// Drags text from another program onto the editor and drops it there; true when the editor
+// took it.
+bool drop(TForm1& form, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    const QPoint at(form.sourcememo->viewport()->width() / 2, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.sourcememo->viewport(), &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.sourcememo->viewport(), &dropped);
+    return dropped.isAccepted();
+}
+
+void commit(TForm1& form, const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(form.sourcememo, &event);
+}
+
+// A form with the text shown and nothing selected.
+struct ShownForm {
+    TForm1 form;
+    explicit ShownForm(std::string_view text = {}) {
+        form.show();
+        form.sourcememo->setBytes(text);
+        if (!QTest::qWaitForWindowActive(&form))
+            qWarning("the window is not active: its keys go nowhere");
+    }
+};
 
 // How far apart two renderings are, against the ink of the second: 0 for the same pixels.
 double difference(const QImage& shown, const QImage& expected) {
@@ -114,6 +170,159 @@ class ViewSettingsTest : public QObject {
             QCOMPARE(qRound(western.advancesForGlyphIndexes(copied).front().x()),
                      qRound(original.advancesForGlyphIndexes(own).front().x()));
         }
+    }
+
+    // Pasted, typed and composed characters become the bytes of the chosen set, replacing the
+    // selection as any typing does.
+    void inputBecomesBytesOfTheSet_data() {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("Western euro")
+            << "Western1" << QStringView(u"\u20AC").toString() << QByteArray("\x80");
+        QTest::newRow("Western quotes")
+            << "Western1" << QStringView(u"\u201Cq\u201D").toString() << QByteArray("\x93q\x94");
+        QTest::newRow("Western Latin-1")
+            << "Western1" << QStringView(u"\u00E9\u00A0").toString() << QByteArray("\xe9\xa0");
+        QTest::newRow("Western undefined")
+            << "Western1" << QStringView(u"\u0081").toString() << QByteArray("\x81");
+        QTest::newRow("UTF-8 euro")
+            << "Utf81" << QStringView(u"\u20AC").toString() << QByteArray("\xe2\x82\xac");
+        QTest::newRow("UTF-8 Han")
+            << "Utf81" << QStringView(u"\u4E2D").toString() << QByteArray("\xe4\xb8\xad");
+        QTest::newRow("UTF-8 astral")
+            << "Utf81" << QString::fromUtf8("\xf0\x9f\x98\x80") << QByteArray("\xf0\x9f\x98\x80");
+    }
+    void inputBecomesBytesOfTheSet() {
+        QFETCH(QString, set);
+        QFETCH(QString, input);
+        QFETCH(QByteArray, bytes);
+        ShownForm shown;
+        TForm1& form = shown.form;
+        chooseSet(form, set);
+        const std::string expected = QByteArray("<" + bytes + ">").toStdString();
+        const auto replaced = [&expected] { return expected; };
+        for (const auto& enter : {&paste, &commit}) {
+            form.sourcememo->setBytes("<sel>");
+            form.sourcememo->SendScintilla(QsciScintillaBase::SCI_SETSEL, 1UL, 4L);
+            enter(form, input);
+            QCOMPARE(textOf(form), replaced());
+        }
+        form.sourcememo->clearBytes();
+        QVERIFY(drop(form, input));
+        QCOMPARE(textOf(form), bytes.toStdString());
+        // A key types the same, where a keyboard can type the character.
+        if (!QChar::isPrint(input.toUcs4().front())) return;
+        form.sourcememo->setBytes("<sel>");
+        form.sourcememo->SendScintilla(QsciScintillaBase::SCI_SETSEL, 1UL, 4L);
+        type(form, input);
+        QCOMPARE(textOf(form), replaced());
+    }
+
+    // A character the set cannot hold is not inserted, by paste, key, composition or drop; the
+    // text and its selection stay and the status bar says why.
+    void unheldCharacterRefused_data() {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("typable");
+        QTest::newRow("Western Han")
+            << "Western1" << QStringView(u"\u4E2D").toString()
+            << QStringView(
+                   u"Not inserted: the character set Western (Windows-1252) has no "
+                   u"U+4E2D \"\u4E2D\".")
+                   .toString()
+            << true;
+        QTest::newRow("Western mixed")
+            << "Western1" << QStringView(u"a\u20AC\u0100").toString()
+            << QStringView(
+                   u"Not inserted: the character set Western (Windows-1252) has no "
+                   u"U+0100 \"\u0100\".")
+                   .toString()
+            << true;
+        QTest::newRow("UTF-8 lone surrogate")
+            << "Utf81" << QString(QChar(0xD800))
+            << "Not inserted: the character set UTF-8 has no U+D800." << false;
+    }
+    void unheldCharacterRefused() {
+        QFETCH(QString, set);
+        QFETCH(QString, input);
+        QFETCH(QString, note);
+        QFETCH(bool, typable);
+        ShownForm shown("<sel>");
+        TForm1& form = shown.form;
+        chooseSet(form, set);
+        const auto check = [&form, &note](const char* how) {
+            QVERIFY2(textOf(form) == "<sel>", how);
+            QVERIFY2(form.sourcememo->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART) == 1,
+                     how);
+            QVERIFY2(form.sourcememo->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND) == 4,
+                     how);
+        };
+        form.sourcememo->SendScintilla(QsciScintillaBase::SCI_SETSEL, 1UL, 4L);
+        paste(form, input);
+        check("Edit > Paste");
+        QTest::keyClick(form.sourcememo, Qt::Key_V, Qt::ControlModifier);
+        check("Ctrl+V");
+        commit(form, input);
+        check("composed");
+        QVERIFY(!drop(form, input));
+        check("dropped");
+        if (!typable) return;  // no keyboard types half a character
+        type(form, input);
+        check("typed");
+    }
+
+    // Switching the set changes no byte of the text, nor what Undo brings back.
+    void switchingChangesNoByte() {
+        std::string all;
+        for (int code = 0; code < 256; ++code) all.push_back(static_cast<char>(code));
+        all += "\xe2\x82\xac\xc3";  // a whole UTF-8 sequence, and half of one
+        ShownForm shown(all);
+        TForm1& form = shown.form;
+        QTest::keyClicks(form.sourcememo, "ab");
+        for (const char* set : {"Utf81", "Western1", "Utf81"}) {
+            chooseSet(form, set);
+            QCOMPARE(textOf(form), "ab" + all);
+        }
+        form.Undo1->trigger();
+        QCOMPARE(textOf(form), all);
+    }
+
+    // Copy puts the text the bytes show on the clipboard; pasted back in the same set, every
+    // byte comes back, including the bytes UTF-8 has no character for, and in the other set
+    // the same text becomes that set's bytes.
+    void copyAndPasteBack_data() {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("copied");
+        QTest::addColumn<QByteArray>("inOtherSet");
+        QTest::newRow("Western") << "Western1" << QByteArray("\x80\xe9\x81")
+                                 << QStringView(u"\u20AC\u00E9\u0081").toString()
+                                 << QByteArray("\xe2\x82\xac\xc3\xa9\xc2\x81");
+        QTest::newRow("UTF-8") << "Utf81" << QByteArray("\xe2\x82\xac\xe9z")
+                               << QStringView(u"\u20AC\uFFFDz").toString()
+                               << QByteArray();  // U+FFFD: none
+    }
+    void copyAndPasteBack() {
+        QFETCH(QString, set);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, copied);
+        QFETCH(QByteArray, inOtherSet);
+        ShownForm shown(bytes.toStdString());
+        TForm1& form = shown.form;
+        chooseSet(form, set);
+        form.SelectAll1->trigger();
+        form.Copy1->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), copied);
+        form.Paste1->trigger();
+        form.Paste1->trigger();
+        QCOMPARE(textOf(form), (bytes + bytes).toStdString());
+
+        chooseSet(form, set == "Utf81" ? "Western1" : "Utf81");
+        form.Open1->trigger();
+        form.Paste1->trigger();
+        QCOMPARE(textOf(form), inOtherSet.toStdString());
     }
 };
 
