@@ -21,6 +21,7 @@
 #include "shell/file_dialogs.h"
 #include "shell/source_memo.h"
 #include "shell/tform2.h"
+#include "shell/view_settings.h"
 #include "shell/window_font.h"
 
 namespace korvel::shell {
@@ -95,6 +96,11 @@ void TForm1::buildMenu() {
     SelectAll1 = addCommand(Edit1, "SelectAll1", "Se&lect All", &TForm1::SelectAll1Click);
     connect(Edit1, &QMenu::aboutToShow, this,
             [this] { runGuarded(this, [this] { Edit1Click(Edit1); }); });
+
+    viewSettings = new ViewSettings(*this, *sourcememo);
+    // The lexer's switch goes here; until then Syntax Colouring sets no lexer.
+    viewSettings->setColouringSwitch([](bool) {});
+    View1 = viewSettings->addMenu(*MainMenu1);
 
     Help1 = addMenu("Help1", "&Help");
     Help2 = Help1->addAction("H&elp");
