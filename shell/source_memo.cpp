@@ -1,7 +1,9 @@
 #include "shell/source_memo.h"
 
 #include <QFont>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 
 namespace korvel::shell {
 namespace {
@@ -19,6 +21,10 @@ QFont inPoints(const QFont& font) {
     points.setPointSizeF(font.pixelSize() * kPointsPerInch / kPixelsPerInch);
     return points;
 }
+
+// The editor's own clipboard format: the bytes of a copy, beside their text, so that bytes the
+// character set has no character for (in UTF-8) come back from the clipboard as they went.
+const QString kBytesFormat = QStringLiteral("application/x-korvel-bytes");
 
 bool isFocusKey(const QKeyEvent* event) {
     const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
@@ -97,7 +103,98 @@ void SourceMemo::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // QScintilla makes a typed character its Latin-1 or UTF-8 bytes itself; where the
+    // character set gives other bytes, or none, the character is typed here instead, through
+    // QScintilla's insertion of a composed character (as typing, it replaces the selection). A
+    // Control chord is a command, whatever text the keyboard layout gives it.
+    const QString typed = event->text();
+    const Qt::KeyboardModifiers chord =
+        event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    const bool command = chord && !(event->modifiers() & Qt::AltModifier);
+    const char32_t first = typed.isEmpty() ? 0 : typed.toUcs4().front();
+    if (!command && QChar::isPrint(first)) {
+        const std::optional<std::string> bytes = insertable(typed);
+        // (QScintilla itself types no character beyond the first 65536.)
+        if (!bytes || asOwnText(*bytes) != typed || QChar::requiresSurrogates(first)) {
+            if (bytes) {
+                QInputMethodEvent composed;
+                composed.setCommitString(asOwnText(*bytes));
+                QsciScintilla::inputMethodEvent(&composed);
+            }
+            event->accept();
+            return;
+        }
+    }
     QsciScintilla::keyPressEvent(event);
+}
+
+// The character set ---------------------------------------------------------------------------
+
+void SourceMemo::setCharacterSet(CharacterSet set) {
+    characterSet_ = set;
+    const bool utf8 = set == CharacterSet::kUtf8;
+    setUtf8(utf8);
+    SendScintilla(SCI_SETCODEPAGE, utf8 ? static_cast<long>(SC_CP_UTF8) : 0L);
+}
+
+std::optional<std::string> SourceMemo::insertable(const QString& text) const {
+    std::optional<std::string> bytes = encodeText(characterSet_, text);
+    if (!bytes && refused_) refused_(firstUnheld(characterSet_, text).value_or(0));
+    return bytes;
+}
+
+QString SourceMemo::asOwnText(const std::string& bytes) const {
+    const auto size = static_cast<qsizetype>(bytes.size());
+    return characterSet_ == CharacterSet::kUtf8 ? QString::fromUtf8(bytes.data(), size)
+                                                : QString::fromLatin1(bytes.data(), size);
+}
+
+std::optional<QByteArray> SourceMemo::copiedBytes(const QMimeData* source) const {
+    if (!source->hasFormat(kBytesFormat)) return std::nullopt;
+    QByteArray bytes = source->data(kBytesFormat);
+    // Another set, or another program's text: the text is what the user copied.
+    if (decodeText(characterSet_, {bytes.constData(), static_cast<std::size_t>(bytes.size())}) !=
+        source->text()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+void SourceMemo::inputMethodEvent(QInputMethodEvent* event) {
+    const QString committed = event->commitString();
+    if (!committed.isEmpty()) {
+        const std::optional<std::string> bytes = insertable(committed);
+        const QString own = bytes ? asOwnText(*bytes) : QString();
+        if (own != committed) {
+            QInputMethodEvent changed(event->preeditString(), event->attributes());
+            changed.setCommitString(own, event->replacementStart(), event->replacementLength());
+            QsciScintilla::inputMethodEvent(&changed);
+            event->accept();
+            return;
+        }
+    }
+    QsciScintilla::inputMethodEvent(event);
+}
+
+bool SourceMemo::canInsertFromMimeData(const QMimeData* source) const {
+    if (!QsciScintilla::canInsertFromMimeData(source)) return false;
+    return copiedBytes(source) || insertable(source->text());
+}
+
+QByteArray SourceMemo::fromMimeData(const QMimeData* source, bool& rectangular) const {
+    // QScintilla's own reading says whether the text is a rectangular block.
+    QsciScintilla::fromMimeData(source, rectangular);
+    if (std::optional<QByteArray> bytes = copiedBytes(source)) return *bytes;
+    const std::optional<std::string> bytes = encodeText(characterSet_, source->text());
+    return bytes ? QByteArray::fromStdString(*bytes) : QByteArray();
+}
+
+QMimeData* SourceMemo::toMimeData(const QByteArray& text, bool rectangular) const {
+    QMimeData* mime = QsciScintilla::toMimeData(text, rectangular);
+    mime->setText(
+        decodeText(characterSet_, {text.constData(), static_cast<std::size_t>(text.size())}));
+    mime->setData(kBytesFormat, text);
+    return mime;
 }
 
 }  // namespace korvel::shell

@@ -2,17 +2,22 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "decoder/output_lines.h"
+#include "shell/character_set.h"
 
 class QFont;
 
 namespace korvel::shell {
 
 // The editor of the main window: a plain multi-line editor whose text is bytes. It runs in
-// single-byte mode, so every byte value from 0 to 255 is one character and comes back out as
-// it went in; only the line break is the program's, CR LF, which Enter inserts.
+// single-byte mode (unless its character set is UTF-8), so every byte value from 0 to 255 is one
+// character, and in either mode every byte comes back out as it went in; only the line break is
+// the program's, CR LF, which Enter inserts.
 class SourceMemo : public QsciScintilla {
   public:
     explicit SourceMemo(const QFont& font, QWidget* parent = nullptr);
@@ -27,6 +32,13 @@ class SourceMemo : public QsciScintilla {
 
     bool canUndo() const;
     void emptyUndoBuffer();
+
+    // The character set in which the editor reads its bytes (as single bytes or as UTF-8) and
+    // in which typed, pasted and dropped characters become bytes and copied bytes characters.
+    // A character the set cannot hold is not inserted: the handler is told of it instead.
+    void setCharacterSet(CharacterSet set);
+    CharacterSet characterSet() const { return characterSet_; }
+    void setRefusedHandler(std::function<void(char32_t)> handler) { refused_ = std::move(handler); }
 
     // Fills the editor with a fresh text: while it lives, changes are not recorded for undo,
     // and when it ends the undo history is empty, so Undo cannot bring back an earlier text
@@ -47,6 +59,22 @@ class SourceMemo : public QsciScintilla {
     // Tab and Shift+Tab belong to the window's focus navigation and never insert a TAB.
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
+    QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
+
+  private:
+    // The bytes that typed or pasted text becomes; nothing, after telling the handler, when
+    // the character set cannot hold it.
+    std::optional<std::string> insertable(const QString& text) const;
+    // The bytes copied out of this editor, when source still holds the text they were copied as.
+    std::optional<QByteArray> copiedBytes(const QMimeData* source) const;
+    // The text that QScintilla itself makes into the given bytes.
+    QString asOwnText(const std::string& bytes) const;
+
+    CharacterSet characterSet_ = CharacterSet::kWestern;
+    std::function<void(char32_t)> refused_;
 };
 
 // Hands the text of OutputLines or of a text file straight to the editor.

@@ -24,6 +24,7 @@
 #include "shell/find_commands.h"
 #include "shell/source_memo.h"
 #include "shell/tform2.h"
+#include "shell/view_settings.h"
 #include "shell/window_font.h"
 
 namespace korvel::shell {
@@ -108,6 +109,11 @@ void TForm1::buildMenu() {
     connect(Edit1, &QMenu::aboutToShow, this,
             [this] { runGuarded(this, [this] { Edit1Click(Edit1); }); });
 
+    viewSettings = new ViewSettings(*this, *sourcememo);
+    // The lexer's switch goes here; until then Syntax Colouring sets no lexer.
+    viewSettings->setColouringSwitch([](bool) {});
+    View1 = viewSettings->addMenu(*MainMenu1);
+
     Help1 = addMenu("Help1", "&Help");
     Help2 = Help1->addAction("H&elp");
     Help2->setObjectName("Help2");
@@ -161,10 +167,13 @@ int TForm1::statusBarHeight() const {
 void TForm1::setOuterSize(QSize outer) {
     const QSize area = outer - QSize(kWidthMargin, kHeightMargin);
     // The menu bar's height depends on the window's width (it may wrap), so measure the area
-    // the layout gives and correct once.
+    // the layout gives and correct once. A hidden window is laid out again only when asked,
+    // hence each invalidate: without them a status bar's height would come off the editor.
     resize(area.width(), area.height() + MainMenu1->sizeHint().height());
+    layout()->invalidate();
     layout()->activate();
     resize(size() + (outer - QSize(OuterWidth(), OuterHeight())));
+    layout()->invalidate();
     layout()->activate();
 }
 

@@ -28,6 +28,7 @@ class DocumentStatus;
 class FileDialog;
 class FindCommands;
 class SourceMemo;
+class ViewSettings;
 
 // What the main window is given at start-up.
 struct Startup {
@@ -108,6 +109,7 @@ class TForm1 : public QMainWindow {
     QAction* Copy1;
     QAction* Paste1;
     QAction* SelectAll1;
+    QMenu* View1;
     QMenu* Help1;
     QAction* Help2;
     QAction* N2;
@@ -115,6 +117,7 @@ class TForm1 : public QMainWindow {
     FileDialog* OpenDialog1;
     FileDialog* SaveDialog1;
     SourceMemo* sourcememo = nullptr;
+    ViewSettings* viewSettings = nullptr;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

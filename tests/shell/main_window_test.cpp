@@ -158,7 +158,7 @@ class MainWindowTest : public QObject {
     }
 
     // Cut, Copy, Paste and Select All work on the editor; bytes above 127 survive the trip
-    // through the clipboard.
+    // through the clipboard, which holds them as the Western characters they show.
     void clipboardCommands() {
         TForm1 form;
         form.show();
@@ -166,7 +166,8 @@ class MainWindowTest : public QObject {
         form.sourcememo->setBytes(text);
         form.SelectAll1->trigger();
         form.Copy1->trigger();
-        QCOMPARE(QApplication::clipboard()->text(), QString::fromLatin1(text));
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringView(u"one \u00A0\u20AC\u00FF two").toString());
         form.Cut1->trigger();
         QCOMPARE(textOf(form), std::string());
         form.Paste1->trigger();
