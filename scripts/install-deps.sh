@@ -16,6 +16,8 @@ packages=(
   clang-14 libclang-rt-14-dev
   # the check of the installed tree
   desktop-file-utils libxml2-utils shared-mime-info man-db
+  # scripts/make-icons.sh, which renders the icon's PNG sizes from its SVG
+  librsvg2-bin
 )
 
 missing=()

@@ -22,6 +22,7 @@
 #include "shell/source_memo.h"
 #include "shell/tform2.h"
 #include "shell/window_font.h"
+#include "shell/window_icon.h"
 
 namespace korvel::shell {
 
@@ -45,6 +46,7 @@ TForm1::TForm1(Startup startup, QWidget* parent)
     : QMainWindow(parent), startup_(std::move(startup)) {
     setObjectName("Form1");
     setFont(windowFont());
+    setWindowIcon(programIcon());
 
     // The area below the menu bar, in the desktop's workspace colour where the editor leaves
     // any of it uncovered.

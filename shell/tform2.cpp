@@ -6,6 +6,7 @@
 
 #include "base/program_name.h"
 #include "shell/window_font.h"
+#include "shell/window_icon.h"
 
 namespace korvel::shell {
 
@@ -31,6 +32,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFixedSize(kAboutClientSize);
     setFont(windowFont());
+    setWindowIcon(programIcon());
     QPalette colours = palette();
     colours.setColor(QPalette::Window, colours.color(QPalette::Button));
     setPalette(colours);
