@@ -1,5 +1,6 @@
 #include "shell/tform2.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <algorithm>
@@ -86,9 +87,19 @@ void TForm2::ShowOver(const QWidget& mainWindow) {
         move(centredOver(mainWindow.frameGeometry(), outerSize(mainWindow)));
         placed_ = true;
     }
+    // A minimised window stays an icon through show() and raise().
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QSize TForm2::outerSize(const QWidget& mainWindow) const {

@@ -163,6 +163,33 @@ class AboutWindowTest : public QObject {
         }
     }
 
+    // Escape closes the About window, as it closes any dialog; the main window stays.
+    void escapeCloses() {
+        Windows windows;
+        QVERIFY(QTest::qWaitForWindowActive(&windows.main));
+        windows.main.About1->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(&windows.about));
+        QTest::keyClick(windows.about.windowHandle(), Qt::Key_Escape);
+        QVERIFY(!windows.about.isVisible());
+        QVERIFY(windows.main.isVisible());
+    }
+
+    // Help > About brings the About window back when the user has minimised it.
+    void minimisedComesBack() {
+        Windows windows;
+        windows.main.About1->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.about));
+        const QPoint placed = windows.about.pos();
+        windows.about.showMinimized();
+        QTRY_VERIFY(windows.about.isMinimized());
+        windows.main.About1->trigger();
+        QVERIFY(!windows.about.isMinimized());
+        QVERIFY(!(windows.about.windowHandle()->windowStates() & Qt::WindowMinimized));
+        QVERIFY(QTest::qWaitForWindowActive(&windows.about));
+        QCOMPARE(windows.about.pos(), placed);
+        QCOMPARE(shownAboutWindows(), 1);
+    }
+
     // Closing the About window leaves the program running; closing the main window ends it,
     // also while the About window is shown.
     void onlyTheMainWindowEndsTheProgram() {
