@@ -69,6 +69,8 @@ void SourceMemo::clearBytes() { SendScintilla(SCI_CLEARALL); }
 
 bool SourceMemo::canUndo() const { return SendScintilla(SCI_CANUNDO) != 0; }
 
+bool SourceMemo::canRedo() const { return SendScintilla(SCI_CANREDO) != 0; }
+
 void SourceMemo::emptyUndoBuffer() { SendScintilla(SCI_EMPTYUNDOBUFFER); }
 
 SourceMemo::FreshText::FreshText(SourceMemo& memo)

@@ -26,6 +26,7 @@ class SourceMemo : public QsciScintilla {
     void clearBytes();
 
     bool canUndo() const;
+    bool canRedo() const;
     void emptyUndoBuffer();
 
     // Fills the editor with a fresh text: while it lives, changes are not recorded for undo,

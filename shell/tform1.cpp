@@ -90,6 +90,7 @@ void TForm1::buildMenu() {
 
     Edit1 = addMenu("Edit1", "&Edit");
     Undo1 = addCommand(Edit1, "Undo1", "&Undo", &TForm1::Undo1Click);
+    Redo1 = addCommand(Edit1, "Redo1", "&Redo", &TForm1::Redo1Click);
     N3 = addSeparator(Edit1, "N3");
     Cut1 = addCommand(Edit1, "Cut1", "C&ut", &TForm1::Cut1Click);
     Copy1 = addCommand(Edit1, "Copy1", "&Copy", &TForm1::Copy1Click);
@@ -290,9 +291,14 @@ void TForm1::Saveas1Click(QObject*) {
 
 void TForm1::Exit1Click(QObject*) { close(); }
 
-void TForm1::Edit1Click(QObject*) { Undo1->setEnabled(sourcememo->canUndo()); }
+void TForm1::Edit1Click(QObject*) {
+    Undo1->setEnabled(sourcememo->canUndo());
+    Redo1->setEnabled(sourcememo->canRedo());
+}
 
 void TForm1::Undo1Click(QObject*) { sourcememo->undo(); }
+
+void TForm1::Redo1Click(QObject*) { sourcememo->redo(); }
 
 void TForm1::Cut1Click(QObject*) { sourcememo->cut(); }
 

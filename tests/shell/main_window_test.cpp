@@ -17,10 +17,10 @@ using namespace korvel::shell::testing;
 
 namespace {
 
-// Opens the Edit menu as a user would and reads whether Undo is offered.
-bool undoOffered(TForm1& form) {
+// Opens the Edit menu as a user would and reads whether command is offered there.
+bool offered(TForm1& form, const QAction* command) {
     form.Edit1->popup(form.mapToGlobal(QPoint(0, 0)));
-    const bool enabled = form.Undo1->isEnabled();
+    const bool enabled = command->isEnabled();
     form.Edit1->hide();
     return enabled;
 }
@@ -40,9 +40,13 @@ class MainWindowTest : public QObject {
                               << QStringList{"Open1=&New",       "Open2=&Open", "Save1=&Save",
                                              "Saveas1=Save &as", "N5=-",        "Exit1=E&xit"};
         QTest::newRow("Edit") << "Edit1"
-                              << "&Edit" << QStringList{"Undo1=&Undo",   "N3=-",
-                                                        "Cut1=C&ut",     "Copy1=&Copy",
-                                                        "Paste1=&Paste", "SelectAll1=Se&lect All"};
+                              << "&Edit" << QStringList{"Undo1=&Undo",
+                                                        "Redo1=&Redo",
+                                                        "N3=-",
+                                                        "Cut1=C&ut",
+                                                        "Copy1=&Copy",
+                                                        "Paste1=&Paste",
+                                                        "SelectAll1=Se&lect All"};
         QTest::newRow("Help") << "Help1"
                               << "&Help" << QStringList{"!Help2=H&elp", "N2=-", "About1=A&bout..."};
     }
@@ -120,17 +124,26 @@ class MainWindowTest : public QObject {
         QCOMPARE(form.sourcememo->length(), 256);
     }
 
+    // Undo is offered after an edit, Redo after an undo, and neither for a fresh text.
     void undoOfferedOnlyAfterAnEdit() {
         TForm1 form;
         form.show();
-        QVERIFY(!undoOffered(form));
+        QVERIFY(!offered(form, form.Undo1));
+        QVERIFY(!offered(form, form.Redo1));
         QTest::keyClicks(form.sourcememo, "typed");
-        QVERIFY(undoOffered(form));
+        QVERIFY(offered(form, form.Undo1));
+        QVERIFY(!offered(form, form.Redo1));
         form.Undo1->trigger();
         QCOMPARE(textOf(form), std::string());
+        QVERIFY(offered(form, form.Redo1));
+        form.Redo1->trigger();
+        QCOMPARE(textOf(form), std::string("typed"));
+        QVERIFY(!offered(form, form.Redo1));
+        form.Undo1->trigger();
         QTest::keyClicks(form.sourcememo, "again");
+        QVERIFY(!offered(form, form.Redo1));
         form.Open1->trigger();
-        QVERIFY(!undoOffered(form));
+        QVERIFY(!offered(form, form.Undo1));
     }
 
     // Cut, Copy, Paste and Select All work on the editor; bytes above 127 survive the trip
