@@ -1,7 +1,12 @@
 #include "shell/source_memo.h"
 
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+
 #include <QFont>
 #include <QKeyEvent>
+#include <algorithm>
+#include <iterator>
 
 namespace korvel::shell {
 namespace {
@@ -20,9 +25,32 @@ QFont inPoints(const QFont& font) {
     return points;
 }
 
-bool isFocusKey(const QKeyEvent* event) {
-    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
-    return tab && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+// The editor's own commands that keep their keys: caret movement and selection, deletion with
+// Backspace and Delete, the line break and Escape. The others change the text in ways no menu
+// offers (case, duplicated, swapped or removed lines) or belong to the menu commands, whose keys
+// go to the window's actions so that each runs the command once, through its handler.
+bool isPlainEditingCommand(QsciCommand::Command command) {
+    using enum QsciCommand::Command;
+    static constexpr QsciCommand::Command kPlainEditingCommands[] = {
+        // the caret and the selection, by character, word, line, paragraph, page and document
+        LineDown, LineDownExtend, LineDownRectExtend, LineScrollDown, LineUp, LineUpExtend,
+        LineUpRectExtend, LineScrollUp, ScrollToStart, ScrollToEnd, VerticalCentreCaret, ParaDown,
+        ParaDownExtend, ParaUp, ParaUpExtend, CharLeft, CharLeftExtend, CharLeftRectExtend,
+        CharRight, CharRightExtend, CharRightRectExtend, WordLeft, WordLeftExtend, WordRight,
+        WordRightExtend, WordLeftEnd, WordLeftEndExtend, WordRightEnd, WordRightEndExtend,
+        WordPartLeft, WordPartLeftExtend, WordPartRight, WordPartRightExtend, Home, HomeExtend,
+        HomeRectExtend, HomeDisplay, HomeDisplayExtend, HomeWrap, HomeWrapExtend, VCHome,
+        VCHomeExtend, VCHomeRectExtend, VCHomeWrap, VCHomeWrapExtend, LineEnd, LineEndExtend,
+        LineEndRectExtend, LineEndDisplay, LineEndDisplayExtend, LineEndWrap, LineEndWrapExtend,
+        DocumentStart, DocumentStartExtend, DocumentEnd, DocumentEndExtend, PageUp, PageUpExtend,
+        PageUpRectExtend, PageDown, PageDownExtend, PageDownRectExtend, StutteredPageUp,
+        StutteredPageUpExtend, StutteredPageDown, StutteredPageDownExtend, Cancel,
+        // Backspace and Delete, alone or with Shift or Ctrl
+        Delete, DeleteBack, DeleteBackNotLine, DeleteWordLeft, DeleteWordRight, DeleteWordRightEnd,
+        DeleteLineLeft, DeleteLineRight,
+        // Enter
+        Newline};
+    return std::ranges::find(kPlainEditingCommands, command) != std::end(kPlainEditingCommands);
 }
 
 }  // namespace
@@ -44,6 +72,17 @@ SourceMemo::SourceMemo(const QFont& font, QWidget* parent) : QsciScintilla(paren
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
+    keepOnlyPlainEditingKeys();
+}
+
+void SourceMemo::keepOnlyPlainEditingKeys() {
+    // The command table is the editor's whole key map: a key taken from it does nothing here,
+    // and the editor no longer claims it ahead of the window's shortcuts.
+    for (QsciCommand* command : standardCommands()->commands()) {
+        if (isPlainEditingCommand(command->command())) continue;
+        command->setKey(0);
+        command->setAlternateKey(0);
+    }
 }
 
 std::string_view SourceMemo::bytes() const {
@@ -87,18 +126,32 @@ SourceMemo::FreshText::~FreshText() {
     memo_.emptyUndoBuffer();
 }
 
-bool SourceMemo::focusNextPrevChild(bool next) {
-    // The editor itself would keep Tab to insert a TAB; the window's navigation gets it instead.
-    return QAbstractScrollArea::focusNextPrevChild(next);
+bool SourceMemo::focusNextPrevChild(bool) {
+    // Tab and Shift+Tab come to keyPressEvent instead of moving the focus: the decoded text is
+    // indented by TABs, and the editor is where they are typed.
+    return false;
 }
 
 void SourceMemo::keyPressEvent(QKeyEvent* event) {
-    // Reached when there is no other control to move the focus to: it stays here.
-    if (isFocusKey(event)) {
-        event->accept();
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (!tab || (modifiers & (Qt::AltModifier | Qt::MetaModifier))) {
+        QsciScintilla::keyPressEvent(event);
         return;
     }
-    QsciScintilla::keyPressEvent(event);
+    event->accept();
+    // Qt sends Shift+Tab as Backtab, with or without the Shift it came from.
+    const bool back = event->key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier);
+    if (modifiers & Qt::ControlModifier) {
+        // With no other control to go to, the focus stays here.
+        QAbstractScrollArea::focusNextPrevChild(!back);
+    } else if (!back) {
+        // One TAB in place of the selection, as any typed character; the editor's own Tab
+        // would rewrite the line's indentation instead.
+        SendScintilla(SCI_REPLACESEL, static_cast<uintptr_t>(0), "\t");
+    }
+    // Shift+Tab does nothing: the editor's back-tab rewrites the indentation of the lines,
+    // turning their spaces into TABs, which the user never typed.
 }
 
 }  // namespace korvel::shell

@@ -12,7 +12,9 @@ namespace korvel::shell {
 
 // The editor of the main window: a plain multi-line editor whose text is bytes. It runs in
 // single-byte mode, so every byte value from 0 to 255 is one character and comes back out as
-// it went in; only the line break is the program's, CR LF, which Enter inserts.
+// it went in; only the line break is the program's, CR LF, which Enter inserts. Its own keys
+// move the caret, select, delete with Backspace and Delete, and break lines; Tab types a TAB.
+// Undo, Redo and the clipboard are keys of the window's menu commands.
 class SourceMemo : public QsciScintilla {
   public:
     explicit SourceMemo(const QFont& font, QWidget* parent = nullptr);
@@ -45,9 +47,12 @@ class SourceMemo : public QsciScintilla {
     };
 
   protected:
-    // Tab and Shift+Tab belong to the window's focus navigation and never insert a TAB.
+    // Tab inserts a TAB and Shift+Tab does nothing; Ctrl+Tab and Ctrl+Shift+Tab move the focus.
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void keepOnlyPlainEditingKeys();
 };
 
 // Hands the text of OutputLines or of a text file straight to the editor.

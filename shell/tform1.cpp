@@ -20,6 +20,7 @@
 #include "shell/error_box.h"
 #include "shell/file_dialogs.h"
 #include "shell/source_memo.h"
+#include "shell/standard_keys.h"
 #include "shell/tform2.h"
 #include "shell/window_font.h"
 #include "shell/window_icon.h"
@@ -105,6 +106,8 @@ void TForm1::buildMenu() {
     Help2->setEnabled(false);
     N2 = addSeparator(Help1, "N2");
     About1 = addCommand(Help1, "About1", "A&bout...", &TForm1::About1Click);
+
+    assignMenuKeys(*this);
 }
 
 QMenu* TForm1::addMenu(const char* name, const char* caption) {

@@ -62,7 +62,6 @@ class MainWindowTest : public QObject {
         QCOMPARE(shown->title(), title);
         QStringList actual;
         for (const QAction* action : shown->actions()) {
-            QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->objectName()));
             const QString caption = action->isSeparator() ? "-" : action->text();
             actual << (action->isEnabled() ? "" : "!") + action->objectName() + "=" + caption;
         }
@@ -97,20 +96,53 @@ class MainWindowTest : public QObject {
         QVERIFY(qAbs(form.frameGeometry().center().x() - screen.center().x()) <= 1);
     }
 
-    // Enter inserts CR LF; Tab never inserts a TAB and the focus stays in the only control.
+    // Enter inserts CR LF and Tab one TAB in place of the selection, leaving the spaces after it
+    // alone (the editor's own Tab turned "    x" into a TAB and "x"); Shift+Tab changes nothing.
+    // The focus stays in the editor, the only control, also on Ctrl+Tab and Ctrl+Shift+Tab.
+    void keys_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QByteArray>("typed");
+        const int none = Qt::NoModifier;
+        const int shift = Qt::ShiftModifier;
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("Enter") << QByteArray("ab") << 1 << 1 << int(Qt::Key_Return) << none
+                               << QByteArray("a\r\nb");
+        QTest::newRow("Tab") << QByteArray("ab") << 1 << 1 << int(Qt::Key_Tab) << none
+                             << QByteArray("a\tb");
+        QTest::newRow("Tab over a selection")
+            << QByteArray("abc\r\nd") << 1 << 5 << int(Qt::Key_Tab) << none << QByteArray("a\td");
+        QTest::newRow("Tab before spaces")
+            << QByteArray("    x") << 0 << 0 << int(Qt::Key_Tab) << none << QByteArray("\t    x");
+        QTest::newRow("Shift+Tab after TABs")
+            << QByteArray("\t\tx") << 2 << 2 << int(Qt::Key_Backtab) << shift
+            << QByteArray("\t\tx");
+        QTest::newRow("Shift+Tab over lines")
+            << QByteArray("\ta\r\n        b") << 0 << 13 << int(Qt::Key_Backtab) << shift
+            << QByteArray("\ta\r\n        b");
+        QTest::newRow("Ctrl+Tab") << QByteArray("ab") << 1 << 1 << int(Qt::Key_Tab) << ctrl
+                                  << QByteArray("ab");
+        QTest::newRow("Ctrl+Shift+Tab") << QByteArray("ab") << 1 << 1 << int(Qt::Key_Backtab)
+                                        << (ctrl | shift) << QByteArray("ab");
+    }
     void keys() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, anchor);
+        QFETCH(int, caret);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QByteArray, typed);
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(QApplication::focusWidget(), form.sourcememo);
-        QTest::keyClicks(form.sourcememo, "ab");
-        QTest::keyClick(form.sourcememo, Qt::Key_Return);
-        QTest::keyClick(form.sourcememo, Qt::Key_Tab);
-        QCOMPARE(textOf(form), std::string("ab\r\n"));
-        QCOMPARE(QApplication::focusWidget(), form.sourcememo);
-        QTest::keyClicks(form.sourcememo, "\tc");
-        QTest::keyClick(form.sourcememo, Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(textOf(form), std::string("ab\r\nc"));
+        form.sourcememo->setBytes(text.toStdString());
+        form.sourcememo->SendScintilla(SourceMemo::SCI_SETSEL, anchor, caret);
+        QTest::keyClick(form.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(textOf(form), typed.toStdString());
         QCOMPARE(QApplication::focusWidget(), form.sourcememo);
     }
 
