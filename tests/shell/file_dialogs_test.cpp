@@ -193,8 +193,15 @@ class FileDialogsTest : public QObject {
 
     // A whole path typed into the name box and confirmed with Enter opens the file, and the
     // keys typed next reach the editor. The box's list of completions used to stay on screen
-    // over the closed dialog and take the next key.
+    // over the closed dialog and take the next key. Enter takes the typed path also while the
+    // Open button is greyed out, which would otherwise leave no way to confirm it.
+    void typedPathAndEnter_data() {
+        QTest::addColumn<bool>("greyed");
+        QTest::newRow("Open offered") << false;
+        QTest::newRow("Open greyed out") << true;
+    }
     void typedPathAndEnter() {
+        QFETCH(bool, greyed);
         TempDir folder;
         writeFile(folder.file("notes.txt"), "notes");
         writeFile(folder.file("notes2.txt"), "notes2");
@@ -209,6 +216,11 @@ class FileDialogsTest : public QObject {
             QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
             for (const char c : folder.file("notes.txt")) QTest::keyClick(window, c);
             completing = QApplication::activePopupWidget() != nullptr;
+            if (greyed) {
+                dialog->findChild<QDialogButtonBox*>("buttonBox")
+                    ->button(QDialogButtonBox::Open)
+                    ->setEnabled(false);
+            }
             QTest::keyClick(window, Qt::Key_Return);
         });
         form.Open2->trigger();
