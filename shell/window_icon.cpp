@@ -8,6 +8,11 @@
 static void loadIconResources() { Q_INIT_RESOURCE(program_icon); }
 
 namespace korvel::shell {
+namespace {
+
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+
+}  // namespace
 
 QIcon programIcon() {
     static const bool resourcesLoaded = [] {
@@ -16,7 +21,7 @@ QIcon programIcon() {
     }();
     (void)resourcesLoaded;
     QIcon icon;
-    for (const int size : kProgramIconSizes) {
+    for (const int size : kIconSizes) {
         icon.addFile(QString(":/icons/korvel-%1.png").arg(size), QSize(size, size));
     }
     return icon;
