@@ -12,10 +12,14 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev time
   # the smoke test of the real program in an X server
   xvfb xauth xdotool x11-utils x11-apps imagemagick
+  # the test of the native file dialog: Qt's GTK theme
+  qt6-gtk-platformtheme
   # fuzzing and sanitizers
   clang-14 libclang-rt-14-dev
   # the check of the installed tree
   desktop-file-utils libxml2-utils shared-mime-info man-db
+  # scripts/make-icons.sh, which renders the icon's PNG sizes from its SVG
+  librsvg2-bin
 )
 
 missing=()

@@ -25,6 +25,21 @@ QStringList descriptionsOf(const std::vector<FileFilter>& filters) {
     return descriptions;
 }
 
+// The filters in the form Qt hands to a native dialog, which reads the patterns out of the
+// parentheses, separated by spaces, and matches them case-sensitively: the name of each, then
+// its patterns as given and in capitals.
+QStringList nativeNameFiltersOf(const std::vector<FileFilter>& filters) {
+    QStringList nameFilters;
+    for (const FileFilter& filter : filters) {
+        QStringList patterns = filter.patterns;
+        for (const QString& pattern : filter.patterns) patterns.append(pattern.toUpper());
+        patterns.removeDuplicates();
+        const QString name = filter.description.left(filter.description.indexOf(" ("));
+        nameFilters.append(name + " (" + patterns.join(u' ') + ")");
+    }
+    return nameFilters;
+}
+
 bool isWildcard(const QString& text) { return text.contains(u'*') || text.contains(u'?'); }
 
 // Whether path names anything, a dangling link too.
@@ -81,14 +96,19 @@ std::string originalPath(const QString& shown) {
 
 FileDialog::FileDialog(QWidget* parent, const QString& title, std::vector<FileFilter> filters,
                        int initialFilter, AcceptMode mode)
-    : QFileDialog(parent, title), filters_(std::move(filters)), confirmedFilter_(initialFilter) {
-    // Qt's own dialog, the same on every desktop, and the one whose list we filter ourselves.
-    setOption(DontUseNativeDialog);
+    : QFileDialog(parent, title),
+      // Qt asks the platform theme for a native dialog and builds its own widgets only when
+      // there is none (offscreen and in a plain X11 session).
+      native_(findChild<QLineEdit*>("fileNameEdit") == nullptr),
+      filters_(std::move(filters)),
+      confirmedFilter_(initialFilter) {
+    // Elsewhere Qt's own dialog, the one whose list we filter ourselves.
+    if (!native_) setOption(DontUseNativeDialog);
     setAcceptMode(mode);
     setFileMode(AnyFile);
     setSizeGripEnabled(true);
     setFilter(filter() & ~QDir::CaseSensitive);
-    setNameFilters(descriptionsOf(filters_));
+    setNameFilters(native_ ? nativeNameFiltersOf(filters_) : descriptionsOf(filters_));
     // The descriptions are for people ("Scripts (*.ibi; *.txt)"); the patterns are applied
     // here, after the dialog has applied what it reads out of the description.
     if (auto* types = findChild<QComboBox*>("fileTypeCombo")) {
@@ -97,7 +117,7 @@ FileDialog::FileDialog(QWidget* parent, const QString& title, std::vector<FileFi
 }
 
 std::optional<std::string> FileDialog::Execute(const QString& fileName) {
-    selectNameFilter(filters_[confirmedFilter_].description);
+    selectNameFilter(nameFilters().value(confirmedFilter_));
     applySelectedFilter();
     selectFile(fileName);
     chosenPath_.clear();
@@ -160,6 +180,7 @@ void FileDialog::applyPatterns(const QStringList& patterns) {
 }
 
 void FileDialog::applySelectedFilter() {
+    if (native_) return;
     const qsizetype index = nameFilters().indexOf(selectedNameFilter());
     if (index < 0 || index >= static_cast<qsizetype>(filters_.size())) return;
     applyPatterns(filters_[static_cast<std::size_t>(index)].patterns);

@@ -10,7 +10,8 @@ class QFileSystemModel;
 
 namespace korvel::shell {
 
-// One entry of a dialog's file-type list: the text shown, and the patterns it lets through.
+// One entry of a dialog's file-type list: the text shown, and the patterns it lets through
+// (in either case of letters).
 struct FileFilter {
     QString description;
     QStringList patterns;
@@ -19,7 +20,9 @@ struct FileFilter {
 // A file dialog that lives as long as its window and is shown again and again. Its patterns
 // match case-insensitively (INTRO.IBI is a compiled script like intro.ibi), a wildcard typed
 // into the file-name box filters the list instead of naming a file, and the filter selected
-// when the user confirms is the one selected at the next showing.
+// when the user confirms is the one selected at the next showing. Where the platform theme has
+// a native file dialog (Qt's GTK theme) it is that one, which filters the list itself: it gets
+// each filter as a Qt name filter of the same name, "Scripts (*.ibi *.IBI *.txt *.TXT)".
 class FileDialog : public QFileDialog {
   public:
     FileDialog(QWidget* parent, const QString& title, std::vector<FileFilter> filters,
@@ -40,6 +43,7 @@ class FileDialog : public QFileDialog {
     void applyPatterns(const QStringList& patterns);
     void applySelectedFilter();
 
+    bool native_;
     std::vector<FileFilter> filters_;
     int confirmedFilter_;
     std::string chosenPath_;  // set when the user confirms

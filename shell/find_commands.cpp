@@ -10,18 +10,9 @@
 #include "shell/find_bar.h"
 #include "shell/go_to_line_bar.h"
 #include "shell/source_memo.h"
+#include "shell/standard_keys.h"
 
 namespace korvel::shell {
-namespace {
-
-// The platform's keys for a standard command, or the key desktop users know where the
-// platform has none (a plain X11 session has none for Replace).
-QList<QKeySequence> keysFor(QKeySequence::StandardKey standard, const QKeySequence& known) {
-    const QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
-    return keys.isEmpty() ? QList<QKeySequence>{known} : keys;
-}
-
-}  // namespace
 
 FindCommands::FindCommands(QMainWindow& window, SourceMemo& editor)
     : QObject(&window),
@@ -33,14 +24,14 @@ FindCommands::FindCommands(QMainWindow& window, SourceMemo& editor)
 
 void FindCommands::addCommands(QMenu* edit) {
     edit->addSeparator()->setObjectName("N6");
-    addCommand(edit, "Find1", "&Find...", keysFor(QKeySequence::Find, Qt::CTRL | Qt::Key_F),
+    addCommand(edit, "Find1", "&Find...", standardKeys(QKeySequence::Find),
                &FindCommands::find);
     // F3 whatever the platform says: some give Find Next Ctrl+G, which is Go to Line here.
     addCommand(edit, "FindNext1", "Find &Next", {Qt::Key_F3}, &FindCommands::findNext);
     addCommand(edit, "FindPrevious1", "Find &Previous", {Qt::SHIFT | Qt::Key_F3},
                &FindCommands::findPrevious);
     addCommand(edit, "Replace1", "&Replace...",
-               keysFor(QKeySequence::Replace, Qt::CTRL | Qt::Key_H), &FindCommands::replace);
+               standardKeys(QKeySequence::Replace), &FindCommands::replace);
     addCommand(edit, "GoToLine1", "&Go to Line...", {Qt::CTRL | Qt::Key_G},
                &FindCommands::goToLine);
     addCommand(edit, "NextUnknown1", "Next &Unknown Code", {Qt::Key_F8},

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "shell/error_box.h"
+#include "shell/window_icon.h"
 
 namespace korvel::shell {
 
@@ -19,6 +20,8 @@ KorvelApplication::KorvelApplication(int& argc, char** argv) : QApplication(argc
     // last folder and their layout in a settings file of their own.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, kNowhere);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, kNowhere);
+    // The icon of every window that has none of its own, message boxes and dialogs too.
+    setWindowIcon(programIcon());
 }
 
 bool KorvelApplication::notify(QObject* receiver, QEvent* event) {

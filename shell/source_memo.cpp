@@ -1,9 +1,14 @@
 #include "shell/source_memo.h"
 
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+
 #include <QFont>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <algorithm>
+#include <iterator>
 
 namespace korvel::shell {
 namespace {
@@ -26,9 +31,32 @@ QFont inPoints(const QFont& font) {
 // character set has no character for (in UTF-8) come back from the clipboard as they went.
 const QString kBytesFormat = QStringLiteral("application/x-korvel-bytes");
 
-bool isFocusKey(const QKeyEvent* event) {
-    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
-    return tab && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+// The editor's own commands that keep their keys: caret movement and selection, deletion with
+// Backspace and Delete, the line break and Escape. The others change the text in ways no menu
+// offers (case, duplicated, swapped or removed lines) or belong to the menu commands, whose keys
+// go to the window's actions so that each runs the command once, through its handler.
+bool isPlainEditingCommand(QsciCommand::Command command) {
+    using enum QsciCommand::Command;
+    static constexpr QsciCommand::Command kPlainEditingCommands[] = {
+        // the caret and the selection, by character, word, line, paragraph, page and document
+        LineDown, LineDownExtend, LineDownRectExtend, LineScrollDown, LineUp, LineUpExtend,
+        LineUpRectExtend, LineScrollUp, ScrollToStart, ScrollToEnd, VerticalCentreCaret, ParaDown,
+        ParaDownExtend, ParaUp, ParaUpExtend, CharLeft, CharLeftExtend, CharLeftRectExtend,
+        CharRight, CharRightExtend, CharRightRectExtend, WordLeft, WordLeftExtend, WordRight,
+        WordRightExtend, WordLeftEnd, WordLeftEndExtend, WordRightEnd, WordRightEndExtend,
+        WordPartLeft, WordPartLeftExtend, WordPartRight, WordPartRightExtend, Home, HomeExtend,
+        HomeRectExtend, HomeDisplay, HomeDisplayExtend, HomeWrap, HomeWrapExtend, VCHome,
+        VCHomeExtend, VCHomeRectExtend, VCHomeWrap, VCHomeWrapExtend, LineEnd, LineEndExtend,
+        LineEndRectExtend, LineEndDisplay, LineEndDisplayExtend, LineEndWrap, LineEndWrapExtend,
+        DocumentStart, DocumentStartExtend, DocumentEnd, DocumentEndExtend, PageUp, PageUpExtend,
+        PageUpRectExtend, PageDown, PageDownExtend, PageDownRectExtend, StutteredPageUp,
+        StutteredPageUpExtend, StutteredPageDown, StutteredPageDownExtend, Cancel,
+        // Backspace and Delete, alone or with Shift or Ctrl
+        Delete, DeleteBack, DeleteBackNotLine, DeleteWordLeft, DeleteWordRight, DeleteWordRightEnd,
+        DeleteLineLeft, DeleteLineRight,
+        // Enter
+        Newline};
+    return std::ranges::find(kPlainEditingCommands, command) != std::end(kPlainEditingCommands);
 }
 
 }  // namespace
@@ -50,6 +78,17 @@ SourceMemo::SourceMemo(const QFont& font, QWidget* parent) : QsciScintilla(paren
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
+    keepOnlyPlainEditingKeys();
+}
+
+void SourceMemo::keepOnlyPlainEditingKeys() {
+    // The command table is the editor's whole key map: a key taken from it does nothing here,
+    // and the editor no longer claims it ahead of the window's shortcuts.
+    for (QsciCommand* command : standardCommands()->commands()) {
+        if (isPlainEditingCommand(command->command())) continue;
+        command->setKey(0);
+        command->setAlternateKey(0);
+    }
 }
 
 std::string_view SourceMemo::bytes() const {
@@ -75,6 +114,8 @@ void SourceMemo::clearBytes() { SendScintilla(SCI_CLEARALL); }
 
 bool SourceMemo::canUndo() const { return SendScintilla(SCI_CANUNDO) != 0; }
 
+bool SourceMemo::canRedo() const { return SendScintilla(SCI_CANREDO) != 0; }
+
 void SourceMemo::emptyUndoBuffer() { SendScintilla(SCI_EMPTYUNDOBUFFER); }
 
 SourceMemo::FreshText::FreshText(SourceMemo& memo)
@@ -92,17 +133,38 @@ SourceMemo::FreshText::~FreshText() {
     memo_.SendScintilla(SCI_SETSAVEPOINT);
 }
 
-bool SourceMemo::focusNextPrevChild(bool next) {
-    // The editor itself would keep Tab to insert a TAB; the window's navigation gets it instead.
-    return QAbstractScrollArea::focusNextPrevChild(next);
+bool SourceMemo::focusNextPrevChild(bool) {
+    // Tab and Shift+Tab come to keyPressEvent instead of moving the focus: the decoded text is
+    // indented by TABs, and the editor is where they are typed.
+    return false;
 }
 
 void SourceMemo::keyPressEvent(QKeyEvent* event) {
-    // Reached when there is no other control to move the focus to: it stays here.
-    if (isFocusKey(event)) {
-        event->accept();
-        return;
+    if (typeTab(event) || typeInCharacterSet(event)) return;
+    QsciScintilla::keyPressEvent(event);
+}
+
+bool SourceMemo::typeTab(QKeyEvent* event) {
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (!tab || (modifiers & (Qt::AltModifier | Qt::MetaModifier))) return false;
+    event->accept();
+    // Qt sends Shift+Tab as Backtab, with or without the Shift it came from.
+    const bool back = event->key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier);
+    if (modifiers & Qt::ControlModifier) {
+        // With no other control to go to, the focus stays here.
+        QAbstractScrollArea::focusNextPrevChild(!back);
+    } else if (!back) {
+        // One TAB in place of the selection, as any typed character; the editor's own Tab
+        // would rewrite the line's indentation instead.
+        SendScintilla(SCI_REPLACESEL, static_cast<uintptr_t>(0), "\t");
     }
+    // Shift+Tab does nothing: the editor's back-tab rewrites the indentation of the lines,
+    // turning their spaces into TABs, which the user never typed.
+    return true;
+}
+
+bool SourceMemo::typeInCharacterSet(QKeyEvent* event) {
     // QScintilla makes a typed character its Latin-1 or UTF-8 bytes itself; where the
     // character set gives other bytes, or none, the character is typed here instead, through
     // QScintilla's insertion of a composed character (as typing, it replaces the selection). A
@@ -112,20 +174,17 @@ void SourceMemo::keyPressEvent(QKeyEvent* event) {
         event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
     const bool command = chord && !(event->modifiers() & Qt::AltModifier);
     const char32_t first = typed.isEmpty() ? 0 : typed.toUcs4().front();
-    if (!command && QChar::isPrint(first)) {
-        const std::optional<std::string> bytes = insertable(typed);
-        // (QScintilla itself types no character beyond the first 65536.)
-        if (!bytes || asOwnText(*bytes) != typed || QChar::requiresSurrogates(first)) {
-            if (bytes) {
-                QInputMethodEvent composed;
-                composed.setCommitString(asOwnText(*bytes));
-                QsciScintilla::inputMethodEvent(&composed);
-            }
-            event->accept();
-            return;
-        }
+    if (command || !QChar::isPrint(first)) return false;
+    const std::optional<std::string> bytes = insertable(typed);
+    // (QScintilla itself types no character beyond the first 65536.)
+    if (bytes && asOwnText(*bytes) == typed && !QChar::requiresSurrogates(first)) return false;
+    if (bytes) {
+        QInputMethodEvent composed;
+        composed.setCommitString(asOwnText(*bytes));
+        QsciScintilla::inputMethodEvent(&composed);
     }
-    QsciScintilla::keyPressEvent(event);
+    event->accept();
+    return true;
 }
 
 // The character set ---------------------------------------------------------------------------

@@ -17,7 +17,9 @@ namespace korvel::shell {
 // The editor of the main window: a plain multi-line editor whose text is bytes. It runs in
 // single-byte mode (unless its character set is UTF-8), so every byte value from 0 to 255 is one
 // character, and in either mode every byte comes back out as it went in; only the line break is
-// the program's, CR LF, which Enter inserts.
+// the program's, CR LF, which Enter inserts. Its own keys move the caret, select, delete with
+// Backspace and Delete, and break lines; Tab types a TAB. Undo, Redo and the clipboard are keys
+// of the window's menu commands.
 class SourceMemo : public QsciScintilla {
   public:
     explicit SourceMemo(const QFont& font, QWidget* parent = nullptr);
@@ -31,6 +33,7 @@ class SourceMemo : public QsciScintilla {
     void clearBytes();
 
     bool canUndo() const;
+    bool canRedo() const;
     void emptyUndoBuffer();
 
     // The character set in which the editor reads its bytes (as single bytes or as UTF-8) and
@@ -56,7 +59,7 @@ class SourceMemo : public QsciScintilla {
     };
 
   protected:
-    // Tab and Shift+Tab belong to the window's focus navigation and never insert a TAB.
+    // Tab inserts a TAB and Shift+Tab does nothing; Ctrl+Tab and Ctrl+Shift+Tab move the focus.
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -72,6 +75,12 @@ class SourceMemo : public QsciScintilla {
     std::optional<QByteArray> copiedBytes(const QMimeData* source) const;
     // The text that QScintilla itself makes into the given bytes.
     QString asOwnText(const std::string& bytes) const;
+
+    void keepOnlyPlainEditingKeys();
+    // Tab types a TAB, Ctrl+Tab moves the focus; true when event was one of them.
+    bool typeTab(QKeyEvent* event);
+    // Types a character as the bytes of the character set, or refuses it; true when done here.
+    bool typeInCharacterSet(QKeyEvent* event);
 
     CharacterSet characterSet_ = CharacterSet::kWestern;
     std::function<void(char32_t)> refused_;

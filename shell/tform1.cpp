@@ -23,9 +23,11 @@
 #include "shell/file_dialogs.h"
 #include "shell/find_commands.h"
 #include "shell/source_memo.h"
+#include "shell/standard_keys.h"
 #include "shell/tform2.h"
 #include "shell/view_settings.h"
 #include "shell/window_font.h"
+#include "shell/window_icon.h"
 
 namespace korvel::shell {
 
@@ -50,6 +52,7 @@ TForm1::TForm1(Startup startup, QWidget* parent)
     : QMainWindow(parent), startup_(std::move(startup)) {
     setObjectName("Form1");
     setFont(windowFont());
+    setWindowIcon(programIcon());
 
     // The area below the menu bar, in the desktop's workspace colour where the editor leaves
     // any of it uncovered.
@@ -100,6 +103,7 @@ void TForm1::buildMenu() {
 
     Edit1 = addMenu("Edit1", "&Edit");
     Undo1 = addCommand(Edit1, "Undo1", "&Undo", &TForm1::Undo1Click);
+    Redo1 = addCommand(Edit1, "Redo1", "&Redo", &TForm1::Redo1Click);
     N3 = addSeparator(Edit1, "N3");
     Cut1 = addCommand(Edit1, "Cut1", "C&ut", &TForm1::Cut1Click);
     Copy1 = addCommand(Edit1, "Copy1", "&Copy", &TForm1::Copy1Click);
@@ -120,6 +124,8 @@ void TForm1::buildMenu() {
     Help2->setEnabled(false);
     N2 = addSeparator(Help1, "N2");
     About1 = addCommand(Help1, "About1", "A&bout...", &TForm1::About1Click);
+
+    assignMenuKeys(*this);
 }
 
 QMenu* TForm1::addMenu(const char* name, const char* caption) {
@@ -340,9 +346,14 @@ void TForm1::Saveas1Click(QObject*) {
 
 void TForm1::Exit1Click(QObject*) { close(); }
 
-void TForm1::Edit1Click(QObject*) { Undo1->setEnabled(sourcememo->canUndo()); }
+void TForm1::Edit1Click(QObject*) {
+    Undo1->setEnabled(sourcememo->canUndo());
+    Redo1->setEnabled(sourcememo->canRedo());
+}
 
 void TForm1::Undo1Click(QObject*) { sourcememo->undo(); }
+
+void TForm1::Redo1Click(QObject*) { sourcememo->redo(); }
 
 void TForm1::Cut1Click(QObject*) { sourcememo->cut(); }
 

@@ -60,6 +60,7 @@ class TForm1 : public QMainWindow {
     void Exit1Click(QObject* Sender);
     void Edit1Click(QObject* Sender);
     void Undo1Click(QObject* Sender);
+    void Redo1Click(QObject* Sender);
     void Cut1Click(QObject* Sender);
     void Copy1Click(QObject* Sender);
     void Paste1Click(QObject* Sender);
@@ -104,6 +105,7 @@ class TForm1 : public QMainWindow {
     QAction* Exit1;
     QMenu* Edit1;
     QAction* Undo1;
+    QAction* Redo1;
     QAction* N3;
     QAction* Cut1;
     QAction* Copy1;

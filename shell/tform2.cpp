@@ -1,11 +1,13 @@
 #include "shell/tform2.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <algorithm>
 
 #include "base/program_name.h"
 #include "shell/window_font.h"
+#include "shell/window_icon.h"
 
 namespace korvel::shell {
 
@@ -31,6 +33,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFixedSize(kAboutClientSize);
     setFont(windowFont());
+    setWindowIcon(programIcon());
     QPalette colours = palette();
     colours.setColor(QPalette::Window, colours.color(QPalette::Button));
     setPalette(colours);
@@ -84,9 +87,19 @@ void TForm2::ShowOver(const QWidget& mainWindow) {
         move(centredOver(mainWindow.frameGeometry(), outerSize(mainWindow)));
         placed_ = true;
     }
+    // A minimised window stays an icon through show() and raise().
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QSize TForm2::outerSize(const QWidget& mainWindow) const {

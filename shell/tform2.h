@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QWidget>
 
+class QKeyEvent;
 class QLabel;
 
 namespace korvel::shell {
@@ -18,7 +19,8 @@ class TForm2 : public QWidget {
     void FormCreate(QObject* Sender);
 
     // Shows the window: centred over mainWindow the first time, where the user left it on every
-    // later showing, and brought to the front when it is already shown.
+    // later showing, and brought to the front when it is already shown, also out of its
+    // minimised state.
     void ShowOver(const QWidget& mainWindow);
 
     // The labels, from top to bottom.
@@ -35,6 +37,10 @@ class TForm2 : public QWidget {
     QLabel* Label10;
     QLabel* Label12;
     QLabel* Label11;
+
+  protected:
+    // Escape closes the window, as it closes a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     QLabel* addLabel(const char* name, int left, int top, int pixelSize, const QString& text,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks the tree a desktop sees: the portable
 # folder, the links, a valid desktop entry, well-formed MIME XML that maps *.ibi (any case) to
-# our type, and that the installed decoder finds the constants.ini beside it.
+# our type, the icon at each fixed size, and that the installed decoder finds the constants.ini
+# beside it.
 set -euo pipefail
 build_dir=$1
 prefix=$(mktemp -d)
@@ -24,6 +25,12 @@ fi
 desktop-file-validate "$prefix/share/applications/korvel.desktop"
 xmllint --noout "$prefix/share/mime/packages/korvel.xml"
 xmllint --noout "$prefix/share/icons/hicolor/scalable/apps/korvel.svg"
+for size in 16 32 48 64 128 256; do
+  icon=$prefix/share/icons/hicolor/${size}x$size/apps/korvel.png
+  [[ -f $icon ]] || fail "missing the ${size}x$size icon"
+  shown=$(identify -format '%m %wx%h' "$icon") || fail "unreadable ${size}x$size icon"
+  [[ $shown == "PNG ${size}x$size" ]] || fail "the ${size}x$size icon is $shown"
+done
 man --warnings -l "$prefix/share/man/man1/korvel-decode.1" >/dev/null 2>&1 || true
 
 # The MIME database built from our package maps both cases of the extension to our type.

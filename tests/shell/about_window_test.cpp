@@ -3,9 +3,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "shell/tform1.h"
 #include "shell/tform2.h"
@@ -22,6 +25,19 @@ int shownAboutWindows() {
         if (dynamic_cast<TForm2*>(window) && window->isVisible()) ++shown;
     }
     return shown;
+}
+
+// Whether icon has a picture of its own at each size, with something drawn in it.
+QString missingSizes(const QIcon& icon) {
+    QStringList missing;
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        const QImage picture = icon.pixmap(QSize(size, size)).toImage();
+        const bool own = icon.availableSizes().contains(QSize(size, size));
+        const bool drawn = !picture.isNull() && picture.size() == QSize(size, size) &&
+                           picture.pixelColor(size / 2, size / 2).alpha() > 0;
+        if (!own || !drawn) missing << QString::number(size);
+    }
+    return missing.join(' ');
 }
 
 // The main window and the About window as start-up makes them.
@@ -132,6 +148,46 @@ class AboutWindowTest : public QObject {
         windows.main.About1->trigger();
         QVERIFY(windows.about.isVisible());
         QCOMPARE(windows.about.pos(), QPoint(37, 41));
+    }
+
+    // Both windows and the application carry the program's icon in all its sizes, also where
+    // Qt has no SVG plugin (a plain Qt installation), where an icon read from the SVG is empty.
+    void windowIcons() {
+        Windows windows;
+        windows.main.About1->trigger();
+        QCOMPARE(missingSizes(QApplication::windowIcon()), QString());
+        for (QWidget* window :
+             {static_cast<QWidget*>(&windows.main), static_cast<QWidget*>(&windows.about)}) {
+            QVERIFY(window->windowHandle());
+            QCOMPARE(missingSizes(window->windowHandle()->icon()), QString());
+        }
+    }
+
+    // Escape closes the About window, as it closes any dialog; the main window stays.
+    void escapeCloses() {
+        Windows windows;
+        QVERIFY(QTest::qWaitForWindowActive(&windows.main));
+        windows.main.About1->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(&windows.about));
+        QTest::keyClick(windows.about.windowHandle(), Qt::Key_Escape);
+        QVERIFY(!windows.about.isVisible());
+        QVERIFY(windows.main.isVisible());
+    }
+
+    // Help > About brings the About window back when the user has minimised it.
+    void minimisedComesBack() {
+        Windows windows;
+        windows.main.About1->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.about));
+        const QPoint placed = windows.about.pos();
+        windows.about.showMinimized();
+        QTRY_VERIFY(windows.about.isMinimized());
+        windows.main.About1->trigger();
+        QVERIFY(!windows.about.isMinimized());
+        QVERIFY(!(windows.about.windowHandle()->windowStates() & Qt::WindowMinimized));
+        QVERIFY(QTest::qWaitForWindowActive(&windows.about));
+        QCOMPARE(windows.about.pos(), placed);
+        QCOMPARE(shownAboutWindows(), 1);
     }
 
     // Closing the About window leaves the program running; closing the main window ends it,

@@ -259,6 +259,8 @@ class DocumentStateTest : public QObject {
         ScriptBuilder().writeTo(script);
         TForm1 form;
         form.show();
+        // Ctrl+Z is the window's Undo command, whose key only an active window takes.
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         if (state == "loaded" || state == "undone")
             QCOMPARE(runWithPath(form.Open2, text), QString());
         if (state == "decoded") QCOMPARE(runWithPath(form.Open2, script), QString());
@@ -276,6 +278,10 @@ class DocumentStateTest : public QObject {
             QVERIFY(form.document().isChanged());
         }
         if (state.startsWith("undone ")) {
+            // The window is active again once the save dialog has gone, as a window manager
+            // makes it; the offscreen platform has none.
+            form.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &form);
             QTest::keyClick(form.sourcememo, Qt::Key_Z, Qt::ControlModifier);
         }
         QCOMPARE(form.document().isChanged(), changed);

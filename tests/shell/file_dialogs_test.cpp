@@ -1,13 +1,17 @@
 // The open and save dialogs: their settings, the filter they remember, and which files each
 // filter shows.
 
+#include "shell/file_dialogs.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -37,7 +41,9 @@ struct ShownDialog {
         title = dialog->windowTitle();
         filters = dialog->nameFilters();
         selectedFilter = dialog->selectedNameFilter();
-        fileName = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+        // A native dialog has no name box of Qt's own.
+        if (const auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+            fileName = name->text();
         defaultSuffix = dialog->defaultSuffix();
         fileMode = dialog->fileMode();
         options = dialog->options();
@@ -69,6 +75,15 @@ QStringList listedNames(QFileDialog* dialog) {
         names.sort();
     } while ((names.isEmpty() || names != previous) && waited.elapsed() < 3000);
     return names;
+}
+
+// Whether this test runs with Qt's GTK theme, which has a native file dialog: asked for, on
+// the X platform, and installed.
+bool withGtkTheme() {
+    const QString plugin =
+        QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platformthemes/libqgtk3.so";
+    return qgetenv("QT_QPA_PLATFORMTHEME") == "gtk3" && QGuiApplication::platformName() == "xcb" &&
+           QFileInfo::exists(plugin);
 }
 
 }  // namespace
@@ -193,8 +208,15 @@ class FileDialogsTest : public QObject {
 
     // A whole path typed into the name box and confirmed with Enter opens the file, and the
     // keys typed next reach the editor. The box's list of completions used to stay on screen
-    // over the closed dialog and take the next key.
+    // over the closed dialog and take the next key. Enter takes the typed path also while the
+    // Open button is greyed out, which would otherwise leave no way to confirm it.
+    void typedPathAndEnter_data() {
+        QTest::addColumn<bool>("greyed");
+        QTest::newRow("Open offered") << false;
+        QTest::newRow("Open greyed out") << true;
+    }
     void typedPathAndEnter() {
+        QFETCH(bool, greyed);
         TempDir folder;
         writeFile(folder.file("notes.txt"), "notes");
         writeFile(folder.file("notes2.txt"), "notes2");
@@ -209,6 +231,11 @@ class FileDialogsTest : public QObject {
             QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
             for (const char c : folder.file("notes.txt")) QTest::keyClick(window, c);
             completing = QApplication::activePopupWidget() != nullptr;
+            if (greyed) {
+                dialog->findChild<QDialogButtonBox*>("buttonBox")
+                    ->button(QDialogButtonBox::Open)
+                    ->setEnabled(false);
+            }
             QTest::keyClick(window, Qt::Key_Return);
         });
         form.Open2->trigger();
@@ -219,6 +246,56 @@ class FileDialogsTest : public QObject {
         QTest::keyClick(form.windowHandle(), 'x');
         QTest::keyClick(form.windowHandle(), 'y');
         QCOMPARE(textOf(form), std::string("xynotes"));
+    }
+
+    // Where the platform theme has a native file dialog (Qt's GTK theme), the dialogs are
+    // native, with their titles and the filters as Qt name filters of the same names, whose
+    // patterns match both cases; the filter confirmed is the one selected at the next showing.
+    void nativeDialogs() {
+        if (!withGtkTheme()) QSKIP("needs Qt's GTK theme (the test shell_file_dialogs_gtk)");
+        TForm1 form;
+        QVERIFY(!form.OpenDialog1->testOption(QFileDialog::DontUseNativeDialog));
+        QVERIFY(!form.SaveDialog1->testOption(QFileDialog::DontUseNativeDialog));
+        TempDir folder;
+        writeFile(folder.file("notes.txt"), "notes");
+        form.show();
+        QList<ShownDialog> shown;
+        ModalScript script;
+        script
+            .then<QFileDialog>([&](QFileDialog* dialog) {
+                shown << ShownDialog{};
+                shown.last().read(dialog);
+                dialog->selectNameFilter(dialog->nameFilters().value(1));
+                dialog->selectFile(QString::fromStdString(folder.file("notes.txt")));
+                QTest::qWait(500);
+                static_cast<QDialog*>(dialog)->accept();
+            })
+            .then<QFileDialog>([&](QFileDialog* dialog) {
+                shown << ShownDialog{};
+                shown.last().read(dialog);
+                cancelDialog(dialog);
+            })
+            .then<QFileDialog>([&](QFileDialog* dialog) {
+                shown << ShownDialog{};
+                shown.last().read(dialog);
+                cancelDialog(dialog);
+            });
+        form.Open2->trigger();
+        form.Open2->trigger();
+        form.Saveas1->trigger();
+        QVERIFY2(script.done(), qPrintable(script.failure()));
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(textOf(form), std::string("notes"));
+        QCOMPARE(shown[0].title, QString("Choose a scriptfile..."));
+        QCOMPARE(shown[0].filters,
+                 (QStringList{"Compiled Script (*.ibi *.IBI)", "Source Text (*.txt *.TXT)",
+                              "Scripts (*.ibi *.txt *.IBI *.TXT)", "All Files (*)"}));
+        QCOMPARE(shown[0].selectedFilter, QString("Scripts (*.ibi *.txt *.IBI *.TXT)"));
+        QCOMPARE(shown[1].selectedFilter, QString("Source Text (*.txt *.TXT)"));
+        QCOMPARE(shown[2].title, QString("Save source text as..."));
+        QCOMPARE(shown[2].filters, (QStringList{"Source Text (*.txt *.TXT)", "All Files (*)"}));
+        QCOMPARE(shown[2].selectedFilter, QString("Source Text (*.txt *.TXT)"));
+        QCOMPARE(shown[2].defaultSuffix, QString("txt"));
     }
 };
 

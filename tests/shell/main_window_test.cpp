@@ -21,10 +21,10 @@ using namespace korvel::shell::testing;
 
 namespace {
 
-// Opens the Edit menu as a user would and reads whether Undo is offered.
-bool undoOffered(TForm1& form) {
+// Opens the Edit menu as a user would and reads whether command is offered there.
+bool offered(TForm1& form, const QAction* command) {
     form.Edit1->popup(form.mapToGlobal(QPoint(0, 0)));
-    const bool enabled = form.Undo1->isEnabled();
+    const bool enabled = command->isEnabled();
     form.Edit1->hide();
     return enabled;
 }
@@ -47,19 +47,20 @@ class MainWindowTest : public QObject {
         QTest::newRow("Edit") << "Edit1"
                               << "&Edit"
                               << QStringList{"Undo1=&Undo",
+                                             "Redo1=&Redo",
                                              "N3=-",
                                              "Cut1=C&ut",
                                              "Copy1=&Copy",
                                              "Paste1=&Paste",
                                              "SelectAll1=Se&lect All",
                                              "N6=-",
-                                             "Find1=&Find... Ctrl+F",
-                                             "FindNext1=Find &Next F3",
-                                             "FindPrevious1=Find &Previous Shift+F3",
-                                             "Replace1=&Replace... Ctrl+H",
-                                             "GoToLine1=&Go to Line... Ctrl+G",
-                                             "NextUnknown1=Next &Unknown Code F8",
-                                             "PreviousUnknown1=Previous Unknown Code Shift+F8"};
+                                             "Find1=&Find...",
+                                             "FindNext1=Find &Next",
+                                             "FindPrevious1=Find &Previous",
+                                             "Replace1=&Replace...",
+                                             "GoToLine1=&Go to Line...",
+                                             "NextUnknown1=Next &Unknown Code",
+                                             "PreviousUnknown1=Previous Unknown Code"};
         QTest::newRow("Help") << "Help1"
                               << "&Help" << QStringList{"!Help2=H&elp", "N2=-", "About1=A&bout..."};
     }
@@ -75,10 +76,9 @@ class MainWindowTest : public QObject {
         QCOMPARE(shown->title(), title);
         QStringList actual;
         for (const QAction* action : shown->actions()) {
+            // The keys, which differ between platforms, have tests of their own.
             const QString caption = action->isSeparator() ? "-" : action->text();
-            const QString key =
-                action->shortcut().isEmpty() ? "" : " " + action->shortcut().toString();
-            actual << (action->isEnabled() ? "" : "!") + action->objectName() + "=" + caption + key;
+            actual << (action->isEnabled() ? "" : "!") + action->objectName() + "=" + caption;
         }
         QCOMPARE(actual, items);
     }
@@ -113,20 +113,53 @@ class MainWindowTest : public QObject {
         QVERIFY(qAbs(form.frameGeometry().center().x() - screen.center().x()) <= 1);
     }
 
-    // Enter inserts CR LF; Tab never inserts a TAB and the focus stays in the only control.
+    // Enter inserts CR LF and Tab one TAB in place of the selection, leaving the spaces after it
+    // alone (the editor's own Tab turned "    x" into a TAB and "x"); Shift+Tab changes nothing.
+    // The focus stays in the editor, the only control, also on Ctrl+Tab and Ctrl+Shift+Tab.
+    void keys_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QByteArray>("typed");
+        const int none = Qt::NoModifier;
+        const int shift = Qt::ShiftModifier;
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("Enter") << QByteArray("ab") << 1 << 1 << int(Qt::Key_Return) << none
+                               << QByteArray("a\r\nb");
+        QTest::newRow("Tab") << QByteArray("ab") << 1 << 1 << int(Qt::Key_Tab) << none
+                             << QByteArray("a\tb");
+        QTest::newRow("Tab over a selection")
+            << QByteArray("abc\r\nd") << 1 << 5 << int(Qt::Key_Tab) << none << QByteArray("a\td");
+        QTest::newRow("Tab before spaces")
+            << QByteArray("    x") << 0 << 0 << int(Qt::Key_Tab) << none << QByteArray("\t    x");
+        QTest::newRow("Shift+Tab after TABs")
+            << QByteArray("\t\tx") << 2 << 2 << int(Qt::Key_Backtab) << shift
+            << QByteArray("\t\tx");
+        QTest::newRow("Shift+Tab over lines")
+            << QByteArray("\ta\r\n        b") << 0 << 13 << int(Qt::Key_Backtab) << shift
+            << QByteArray("\ta\r\n        b");
+        QTest::newRow("Ctrl+Tab") << QByteArray("ab") << 1 << 1 << int(Qt::Key_Tab) << ctrl
+                                  << QByteArray("ab");
+        QTest::newRow("Ctrl+Shift+Tab") << QByteArray("ab") << 1 << 1 << int(Qt::Key_Backtab)
+                                        << (ctrl | shift) << QByteArray("ab");
+    }
     void keys() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, anchor);
+        QFETCH(int, caret);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QByteArray, typed);
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(QApplication::focusWidget(), form.sourcememo);
-        QTest::keyClicks(form.sourcememo, "ab");
-        QTest::keyClick(form.sourcememo, Qt::Key_Return);
-        QTest::keyClick(form.sourcememo, Qt::Key_Tab);
-        QCOMPARE(textOf(form), std::string("ab\r\n"));
-        QCOMPARE(QApplication::focusWidget(), form.sourcememo);
-        QTest::keyClicks(form.sourcememo, "\tc");
-        QTest::keyClick(form.sourcememo, Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(textOf(form), std::string("ab\r\nc"));
+        form.sourcememo->setBytes(text.toStdString());
+        form.sourcememo->SendScintilla(SourceMemo::SCI_SETSEL, anchor, caret);
+        QTest::keyClick(form.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(textOf(form), typed.toStdString());
         QCOMPARE(QApplication::focusWidget(), form.sourcememo);
     }
 
@@ -140,21 +173,30 @@ class MainWindowTest : public QObject {
         QCOMPARE(form.sourcememo->length(), 256);
     }
 
+    // Undo is offered after an edit, Redo after an undo, and neither for a fresh text.
     void undoOfferedOnlyAfterAnEdit() {
         TForm1 form;
         form.show();
-        QVERIFY(!undoOffered(form));
+        QVERIFY(!offered(form, form.Undo1));
+        QVERIFY(!offered(form, form.Redo1));
         QTest::keyClicks(form.sourcememo, "typed");
-        QVERIFY(undoOffered(form));
+        QVERIFY(offered(form, form.Undo1));
+        QVERIFY(!offered(form, form.Redo1));
         form.Undo1->trigger();
         QCOMPARE(textOf(form), std::string());
+        QVERIFY(offered(form, form.Redo1));
+        form.Redo1->trigger();
+        QCOMPARE(textOf(form), std::string("typed"));
+        QVERIFY(!offered(form, form.Redo1));
+        form.Undo1->trigger();
         QTest::keyClicks(form.sourcememo, "again");
+        QVERIFY(!offered(form, form.Redo1));
         ModalScript discard;
         discard.then<QMessageBox>(
             [](QMessageBox* question) { question->button(QMessageBox::Discard)->click(); });
         form.Open1->trigger();
         QVERIFY2(discard.done(), qPrintable(discard.failure()));
-        QVERIFY(!undoOffered(form));
+        QVERIFY(!offered(form, form.Undo1));
     }
 
     // Cut, Copy, Paste and Select All work on the editor; bytes above 127 survive the trip

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Smoke test of the built program: starts korvel in a virtual X server with a compiled script
 # and, after it, Qt's own options, which it ignores like any other argument after the first
-# (they used to end it before any window), checks the window title, saves a screenshot into the
-# build folder, and ends the program through File > Exit as a user would.
+# (they used to end it before any window), checks the window title and icon, saves a screenshot
+# into the build folder, opens the About window with the keyboard and closes it with Escape,
+# and ends the program through File > Exit as a user would; then starts it once more and ends
+# it with Ctrl+Q.
 # Usage: smoke.sh KORVEL OUTPUT_DIR
-# Needs the Debian packages xvfb, xauth, xdotool and imagemagick (import, convert).
+# Needs the Debian packages xvfb, xauth, xdotool, x11-utils (xprop) and imagemagick (import,
+# convert).
 set -euo pipefail
 
 fail() {
@@ -14,7 +17,7 @@ fail() {
 
 if [[ ${1:-} != --inside ]]; then
   [[ $# -eq 2 ]] || fail "usage: smoke.sh KORVEL OUTPUT_DIR"
-  for tool in xvfb-run xauth xdotool import convert; do
+  for tool in xvfb-run xauth xdotool xprop import convert; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
   done
   exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$@"
@@ -40,14 +43,40 @@ QT_QPA_PLATFORM=xcb "$korvel" "$work/smoke.ibi" -platform bogus -display nowhere
   >"$out/smoke-korvel.log" 2>&1 &
 pid=$!
 
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name '^Korvel v1\.0' 2>/dev/null | head -n 1 || true)
-  [[ -n $window ]] && break
-  kill -0 "$pid" 2>/dev/null || fail "korvel ended before showing its window: $(cat "$out/smoke-korvel.log")"
-  sleep 0.1
-done
-[[ -n $window ]] || fail "no window titled Korvel v1.0 appeared"
+# The first shown window whose title matches $1.
+wait_for_window() {
+  local found=
+  for _ in $(seq 100); do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+    [[ -n $found ]] && break
+    kill -0 "$pid" 2>/dev/null || fail "korvel ended before showing '$1': $(cat "$out/smoke-korvel.log")"
+    sleep 0.1
+  done
+  [[ -n $found ]] || fail "no window titled '$1' appeared"
+  echo "$found"
+}
+
+# Waits for the program to end after $1, with status 0.
+wait_for_end() {
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "korvel did not end after $1"
+  local status=0
+  wait "$pid" || status=$?
+  pid=
+  [[ $status -eq 0 ]] || fail "korvel ended with status $status after $1"
+}
+
+# The icon the desktop shows for a window: xprop draws each size Qt gave it, the first 16 x 16.
+has_icon() {
+  local shown
+  shown=$(xprop -id "$1" _NET_WM_ICON)
+  [[ $shown == *"Icon (16 x 16)"* ]]
+}
+
+window=$(wait_for_window '^Korvel v1\.0')
 
 # A decoded script leaves the document untitled.
 title=$(xdotool getwindowname "$window")
@@ -60,18 +89,36 @@ import -window root "$out/smoke.png"
 brightness=$(convert "$out/smoke.png" -colorspace Gray -format '%[fx:mean]' info:)
 awk -v b="$brightness" 'BEGIN { exit !(b > 0.2) }' || fail "screenshot is blank (mean $brightness)"
 
-# File > Exit by keyboard. There is no window manager to give the window the focus.
+has_icon "$window" || fail "the main window has no icon"
+
+# Help > About by keyboard, and Escape closes it. There is no window manager to give the windows
+# the focus.
+xdotool windowfocus --sync "$window"
+xdotool key alt+h
+sleep 0.3
+xdotool key b
+about=$(wait_for_window '^About Korvel v1\.0$')
+has_icon "$about" || fail "the About window has no icon"
+xdotool windowfocus --sync "$about"
+xdotool key Escape
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^About Korvel' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+xdotool search --onlyvisible --name '^About Korvel' >/dev/null 2>&1 && fail "Escape left the About window open"
+
+# File > Exit by keyboard.
 xdotool windowfocus --sync "$window"
 xdotool key alt+f
 sleep 0.3
 xdotool key x
-for _ in $(seq 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "korvel did not end after File > Exit"
-status=0
-wait "$pid" || status=$?
-pid=
-[[ $status -eq 0 ]] || fail "korvel ended with status $status"
+wait_for_end "File > Exit"
+
+# Once more, ended with Ctrl+Q.
+QT_QPA_PLATFORM=xcb "$korvel" >>"$out/smoke-korvel.log" 2>&1 &
+pid=$!
+window=$(wait_for_window '^Korvel v1\.0')
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+q
+wait_for_end "Ctrl+Q"
 echo "smoke test OK: title '$title', screenshot $out/smoke.png"
