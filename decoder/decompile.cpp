@@ -11,11 +11,9 @@ namespace korvel {
 namespace {
 
 constexpr std::size_t kFileHeaderSize = 8;
-// The report of an unknown code starts with this marker; every code of the run then follows as
-// a space and the code in decimal, right-aligned in two characters: " *** ...:  5 24 200".
-constexpr std::string_view kUnknownMarker = " *** UNKNOWN COMMAND OR ERROR:";
-
-// " " and the code's two-character field, for every byte value, made once.
+// " " and the code's two-character field, for every byte value, made once: after
+// kUnknownCodeMarker every code of a run follows as a space and the code in decimal,
+// right-aligned in two characters (" *** ...:  5 24 200").
 struct CodeFields {
     char text[256][4];
     std::uint8_t length[256];
@@ -95,7 +93,7 @@ std::size_t decodeBlocks(ScriptFile& file, std::string_view shownPath, OutputLin
         if (previousUnknown) {
             lines.appendToLast(kCodeFields[code]);
         } else {
-            report.assign(kUnknownMarker);
+            report.assign(kUnknownCodeMarker);
             report.append(kCodeFields[code]);
             lines.appendToLast(report);
         }

@@ -9,6 +9,10 @@
 
 namespace korvel {
 
+// What the report of statement codes the format does not know starts with, at the end of the
+// line it goes onto; the codes follow it to the end of that line.
+inline constexpr std::string_view kUnknownCodeMarker = " *** UNKNOWN COMMAND OR ERROR:";
+
 // Decodes the compiled script at path into lines: clears them, opens the file, writes the two
 // comment lines and an empty line, skips the 8-byte file header and decodes block after block to
 // the end of the file. Statement codes the format does not know are reported at the end of the
