@@ -19,6 +19,7 @@
 #include "shell/dropped_file.h"
 #include "shell/error_box.h"
 #include "shell/file_dialogs.h"
+#include "shell/script_lexer.h"
 #include "shell/source_memo.h"
 #include "shell/tform2.h"
 #include "shell/window_font.h"
@@ -60,6 +61,8 @@ TForm1::TForm1(Startup startup, QWidget* parent)
     sourcememo->move(0, 0);
     sourcememo->setFocus();
     sourcememo->viewport()->installEventFilter(this);
+    lexer_ = new ScriptLexer(this);
+    setColouring(true);
     setAcceptDrops(true);
 
     buildMenu();
@@ -200,6 +203,17 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 // The document -----------------------------------------------------------------------------
+
+void TForm1::setColouring(bool on) {
+    if (on == colouring()) return;
+    if (on) {
+        lexer_->attach(*sourcememo);
+    } else {
+        lexer_->detach();
+    }
+}
+
+bool TForm1::colouring() const { return sourcememo->lexer() == lexer_; }
 
 void TForm1::setUntitled() {
     documentPath_.reset();

@@ -19,6 +19,7 @@ class QMenuBar;
 namespace korvel::shell {
 
 class FileDialog;
+class ScriptLexer;
 class SourceMemo;
 
 // What the main window is given at start-up.
@@ -74,6 +75,11 @@ class TForm1 : public QMainWindow {
     // hold "<" or ">"; nothing for an untitled one.
     const std::optional<std::string>& documentPath() const { return documentPath_; }
     const ConstantsTable& constants() const { return constants_; }
+
+    // Syntax colouring of the editor, on from the start: on, the script lexer colours the text
+    // and gives its blocks fold levels; off, the editor has its plain look.
+    void setColouring(bool on);
+    bool colouring() const;
 
     int WidthMargin = 0;
     int HeightMargin = 0;
@@ -135,6 +141,7 @@ class TForm1 : public QMainWindow {
     ConstantsTable constants_;
     std::optional<std::string> documentPath_;
     QWidget* clientArea_;
+    ScriptLexer* lexer_;
 };
 
 extern TForm1* Form1;
