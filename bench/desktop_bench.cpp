@@ -5,6 +5,11 @@
 //                  the open dialog answers with the file until the text is in the editor and
 //                  the editor has been laid out and painted
 //   editor_load_s  the editor's own bulk load of the same bytes, painted the same way
+//   show_plain_s   File > Open of the same script with syntax colouring off, then a scroll to
+//                  the end: from the dialog's answer until the first screen and the last one
+//                  have been painted
+//   show_coloured_s  the same with syntax colouring on: both screens styled and given their
+//                  fold levels, which takes the brace depth of every line above the last one
 //   startup_ms     a new process, started with a small script as its argument, from its start
 //                  until the main window has been shown and painted for the first time
 //
@@ -20,6 +25,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -128,6 +134,22 @@ std::int64_t timeOpen(TForm1& form, const std::string& path) {
     form.Open2->trigger();
     settle();
     return nowNs() - answered;
+}
+
+// File > Open as timeOpen, then the vertical scroll bar dragged to its end, as a user would to
+// see the last lines, and that screen painted too.
+std::int64_t timeOpenAndScroll(TForm1& form, const std::string& path) {
+    std::int64_t shown = timeOpen(form, path);
+    const std::int64_t start = nowNs();
+    QScrollBar* bar = form.sourcememo->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    shown += nowNs() - start;
+    const long length = form.sourcememo->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const long styled = form.sourcememo->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+    if (form.colouring() && styled < length)
+        throw std::runtime_error("the last screen was painted before its lines were styled");
+    return shown;
 }
 
 // The editor's own load of text, the way the program fills it (no undo recorded), painted.
@@ -260,15 +282,32 @@ int run(int argc, char** argv) {
         emptyEditor(form);
         load = std::min(load, timeEditorLoad(*form.sourcememo, text));
     }
+    // Plain and coloured in turn, so that both meet the machine in the same state.
+    std::int64_t plain = std::numeric_limits<std::int64_t>::max();
+    std::int64_t coloured = plain;
+    for (int i = -1; i < options.repeats; ++i) {
+        for (const bool colouring : {false, true}) {
+            form.setColouring(colouring);
+            emptyEditor(form);
+            const std::int64_t shown = timeOpenAndScroll(form, scriptPath);
+            // The first round only brings both to the state the others meet.
+            if (i < 0) continue;
+            std::int64_t& best = colouring ? coloured : plain;
+            best = std::min(best, shown);
+        }
+    }
+    form.setColouring(true);
     Form1 = nullptr;
 
     double startupMs = std::numeric_limits<double>::max();
     for (int i = 0; i < options.repeats; ++i)
         startupMs = std::min(startupMs, timeStartup(smallPath));
 
-    std::printf("lines %zu\ntext_bytes %llu\nopen_s %.6f\neditor_load_s %.6f\nstartup_ms %.3f\n",
-                lineCount, static_cast<unsigned long long>(textBytes), seconds(open), seconds(load),
-                startupMs);
+    std::printf(
+        "lines %zu\ntext_bytes %llu\nopen_s %.6f\neditor_load_s %.6f\nshow_plain_s %.6f\n"
+        "show_coloured_s %.6f\nstartup_ms %.3f\n",
+        lineCount, static_cast<unsigned long long>(textBytes), seconds(open), seconds(load),
+        seconds(plain), seconds(coloured), startupMs);
     return 0;
 }
 

@@ -180,7 +180,7 @@ int run(int argc, char** argv) {
     settle();
     const long lines = form.sourcememo->SendScintilla(SourceMemo::SCI_GETLINECOUNT);
     const std::string text(form.sourcememo->bytes());
-    if (text.find(kUnknownMarker) == std::string::npos)
+    if (text.find(kUnknownCodeMarker) == std::string::npos)
         throw std::runtime_error("the decode has no report of unknown codes");
     Bench bench(form, options.repeats);
 

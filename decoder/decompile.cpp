@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::size_t kFileHeaderSize = 8;
 
-// " " and the code's two-character field, for every byte value, made once.
+// " " and the code's two-character field, for every byte value, made once: after
+// kUnknownCodeMarker every code of a run follows as a space and the code in decimal,
+// right-aligned in two characters (" *** ...:  5 24 200").
 struct CodeFields {
     char text[256][4];
     std::uint8_t length[256];
@@ -92,7 +94,7 @@ std::size_t decodeBlocks(ScriptFile& file, std::string_view shownPath, OutputLin
         if (previousUnknown) {
             lines.appendToLast(kCodeFields[code]);
         } else {
-            report.assign(kUnknownMarker);
+            report.assign(kUnknownCodeMarker);
             report.append(kCodeFields[code]);
             lines.appendToLast(report);
         }

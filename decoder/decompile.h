@@ -9,10 +9,11 @@
 
 namespace korvel {
 
-// The report of an unknown code starts with this marker; every code of the run then follows as
-// a space and the code in decimal, right-aligned in two characters: " *** ...:  5 24 200".
-// The desktop program looks for it to step from one report to the next.
-inline constexpr std::string_view kUnknownMarker = " *** UNKNOWN COMMAND OR ERROR:";
+// The report of an unknown code starts with this marker, at the end of the line it goes onto;
+// every code of the run then follows as a space and the code in decimal, right-aligned in two
+// characters, to the end of that line: " *** ...:  5 24 200". The desktop program looks for it
+// to colour the reports and to step from one to the next.
+inline constexpr std::string_view kUnknownCodeMarker = " *** UNKNOWN COMMAND OR ERROR:";
 
 // Decodes the compiled script at path into lines: clears them, opens the file, writes the two
 // comment lines and an empty line, skips the 8-byte file header and decodes block after block to

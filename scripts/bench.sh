@@ -284,6 +284,9 @@ if ((have_desktop)); then
   figure "File > Open: dialog answer to text in the editor" "$(value open_s)" s
   figure "editor's own load of the same text" "$(value editor_load_s)" s
   figure "File > Open vs the editor's own load" "$(calc "$(value open_s) / $(value editor_load_s)")" times "<=" 1.5
+  figure "Open, first screen, scroll to the end: plain" "$(value show_plain_s)" s
+  figure "the same with syntax colouring" "$(value show_coloured_s)" s
+  figure "syntax colouring vs plain" "$(calc "$(value show_coloured_s) / $(value show_plain_s)")" times "<=" 1.2
   figure "start-up to the first shown window" "$(value startup_ms)" ms "<" 300
   say ""
   say "Find commands on a decode of 311000 lines (offscreen platform)"

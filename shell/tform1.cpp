@@ -22,6 +22,7 @@
 #include "shell/error_box.h"
 #include "shell/file_dialogs.h"
 #include "shell/find_commands.h"
+#include "shell/script_lexer.h"
 #include "shell/source_memo.h"
 #include "shell/standard_keys.h"
 #include "shell/tform2.h"
@@ -68,6 +69,8 @@ TForm1::TForm1(Startup startup, QWidget* parent)
     sourcememo->move(0, 0);
     sourcememo->setFocus();
     sourcememo->viewport()->installEventFilter(this);
+    lexer_ = new ScriptLexer(this);
+    setColouring(true);
     setAcceptDrops(true);
     findCommands_ = new FindCommands(*this, *sourcememo);
 
@@ -114,8 +117,8 @@ void TForm1::buildMenu() {
             [this] { runGuarded(this, [this] { Edit1Click(Edit1); }); });
 
     viewSettings = new ViewSettings(*this, *sourcememo);
-    // The lexer's switch goes here; until then Syntax Colouring sets no lexer.
-    viewSettings->setColouringSwitch([](bool) {});
+    // View > Syntax Colouring puts the lexer on the editor and takes it off.
+    viewSettings->setColouringSwitch([this](bool on) { setColouring(on); });
     View1 = viewSettings->addMenu(*MainMenu1);
 
     Help1 = addMenu("Help1", "&Help");
@@ -241,6 +244,17 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 // The document -----------------------------------------------------------------------------
+
+void TForm1::setColouring(bool on) {
+    if (on == colouring()) return;
+    if (on) {
+        lexer_->attach(*sourcememo);
+    } else {
+        lexer_->detach();
+    }
+}
+
+bool TForm1::colouring() const { return sourcememo->lexer() == lexer_; }
 
 void TForm1::setUntitled() {
     document_->setUntitled();

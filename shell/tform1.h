@@ -27,6 +27,7 @@ namespace korvel::shell {
 class DocumentStatus;
 class FileDialog;
 class FindCommands;
+class ScriptLexer;
 class SourceMemo;
 class ViewSettings;
 
@@ -91,6 +92,11 @@ class TForm1 : public QMainWindow {
     // window's own title holds ("[*]", which QWidget::windowTitle() reports as it was set).
     QString windowTitle() const;
     const ConstantsTable& constants() const { return constants_; }
+
+    // Syntax colouring of the editor, on from the start: on, the script lexer colours the text
+    // and gives its blocks fold levels; off, the editor has its plain look.
+    void setColouring(bool on);
+    bool colouring() const;
 
     int WidthMargin = 0;
     int HeightMargin = 0;
@@ -161,6 +167,7 @@ class TForm1 : public QMainWindow {
     DocumentStatus* status_;
     QWidget* clientArea_;
     FindCommands* findCommands_ = nullptr;
+    ScriptLexer* lexer_;
 };
 
 extern TForm1* Form1;

@@ -14,7 +14,7 @@ namespace {
 constexpr int kMessageMs = 5000;
 
 const TextSearch& markerSearch() {
-    static const TextSearch search(kUnknownMarker, SearchOptions{.matchCase = true});
+    static const TextSearch search(kUnknownCodeMarker, SearchOptions{.matchCase = true});
     return search;
 }
 
