@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "bench/counting_sink.h"
+#include "bench/desktop_bench_support.h"
 #include "bench/script_generator.h"
 #include "constants/constants_table.h"
 #include "decoder/decompile.h"
@@ -54,6 +55,7 @@ namespace {
 
 using namespace korvel;
 using namespace korvel::shell;
+using korvel::bench::settle;
 
 constexpr std::uint64_t kSeed = 1;
 
@@ -92,32 +94,6 @@ std::pair<std::size_t, std::uint64_t> decodedSize(const std::string& script,
     return {lines.count(), sink.bytes()};
 }
 
-// Lets the window lay out and paint whatever changed, as the event loop would next.
-void settle() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
-struct Options {
-    std::size_t lines = 1000000;
-    std::string work = "/tmp";
-    int repeats = 3;
-};
-
-Options parseOptions(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string key = argv[i];
-        const std::string value = argv[i + 1];
-        if (key == "--lines")
-            options.lines = std::stoul(value);
-        else if (key == "--work")
-            options.work = std::filesystem::absolute(value).string();  // the dialog answers so
-        else if (key == "--repeats")
-            options.repeats = std::max(1, std::stoi(value));
-    }
-    return options;
-}
 
 // File > Open through the menu, with the dialog answered by path as soon as it is up. Returns
 // the time from that answer until the editor shows the text.
@@ -241,7 +217,7 @@ int startupChild(int argc, char** argv) {
 }
 
 int run(int argc, char** argv) {
-    const Options options = parseOptions(argc, argv);
+    const bench::DesktopBenchOptions options = bench::parseDesktopBenchOptions(argc, argv, 1000000);
     alarm(600);  // as in the child: never hang on a dialog or box that nobody answers
     const std::vector<bench::NamedConstant> table = bench::makeConstants(kSeed);
     const std::string constantsPath = options.work + "/desktop-constants.ini";

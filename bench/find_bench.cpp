@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bench/counting_sink.h"
+#include "bench/desktop_bench_support.h"
 #include "bench/script_generator.h"
 #include "constants/constants_table.h"
 #include "decoder/decompile.h"
@@ -44,6 +45,7 @@ namespace {
 
 using namespace korvel;
 using namespace korvel::shell;
+using korvel::bench::settle;
 
 constexpr std::uint64_t kSeed = 1;
 
@@ -75,32 +77,6 @@ std::size_t decodedLines(const std::string& script, const ConstantsTable& consta
     return lines.count();
 }
 
-// Lets the window lay out and paint whatever changed, as the event loop would next.
-void settle() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
-struct Options {
-    std::size_t lines = 311000;
-    std::string work = "/tmp";
-    int repeats = 3;
-};
-
-Options parseOptions(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string key = argv[i];
-        const std::string value = argv[i + 1];
-        if (key == "--lines")
-            options.lines = std::stoul(value);
-        else if (key == "--work")
-            options.work = std::filesystem::absolute(value).string();
-        else if (key == "--repeats")
-            options.repeats = std::max(1, std::stoi(value));
-    }
-    return options;
-}
 
 // Sends a key press and its release to widget, as the keyboard would.
 void pressKey(QWidget* widget, Qt::Key key) {
@@ -153,7 +129,7 @@ class Bench {
 };
 
 int run(int argc, char** argv) {
-    const Options options = parseOptions(argc, argv);
+    const bench::DesktopBenchOptions options = bench::parseDesktopBenchOptions(argc, argv, 311000);
     alarm(600);  // never hang on a box that nobody answers
     const std::vector<bench::NamedConstant> table = bench::makeConstants(kSeed);
     const std::string constantsPath = options.work + "/find-constants.ini";
