@@ -1,20 +1,30 @@
-// korvel_desktop_bench: the desktop program's two timings, in whatever Qt platform is set
-// (scripts/bench.sh uses the offscreen one). Prints lines of "key value":
+// korvel_desktop_bench: the desktop program's timings, in whatever Qt platform is set
+// (scripts/bench.sh uses the offscreen one). Absolute figures are medians of --repeats runs,
+// ratios the medians of per-pair ratios. Prints lines of "key value":
 //
-//   open_s         File > Open of a script that decodes to about --lines lines: from the moment
-//                  the open dialog answers with the file until the text is in the editor and
-//                  the editor has been laid out and painted
-//   editor_load_s  the editor's own bulk load of the same bytes, painted the same way
+//   open_s         File > Open of a script that decodes to about --lines lines, as the first
+//                  Open of a fresh process (the one a user makes): from the moment the open
+//                  dialog answers with the file until the text is in the editor and the editor
+//                  has been laid out and painted
+//   editor_load_s  the editor's own bulk load of the same bytes in a fresh process, painted the
+//                  same way
+//   open_vs_load   open_s against editor_load_s, the two run in turn, pair by pair
 //   show_plain_s   File > Open of the same script with syntax colouring off, then a scroll to
 //                  the end: from the dialog's answer until the first screen and the last one
 //                  have been painted
 //   show_coloured_s  the same with syntax colouring on: both screens styled and given their
 //                  fold levels, which takes the brace depth of every line above the last one
+//   coloured_vs_plain  show_coloured_s against show_plain_s, pair by pair
 //   startup_ms     a new process, started with a small script as its argument, from its start
 //                  until the main window has been shown and painted for the first time
 //
-// For the start-up figure the benchmark starts itself again with --startup-child: that process
-// does what the program's main() does and reports when the first paint of the editor is done.
+// A process's first Open is not its second: the editor's buffer, the allocator's free lists and
+// the pages behind them all start empty, and a later Open finds them grown. So the Open and the
+// load are each timed in a process of their own, started for that one measurement: the
+// benchmark starts itself again with --open-child or --load-child, which shows the window, does
+// the one thing, prints its time and ends. For the start-up figure it starts itself again with
+// --startup-child: that process does what the program's main() does and reports when the first
+// paint of the editor is done.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -32,7 +42,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <limits>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -147,8 +157,8 @@ void emptyEditor(TForm1& form) {
     settle();
 }
 
-// Starts this program again as a start-up child and returns what it reports, in ms.
-double timeStartup(const std::string& script) {
+// Starts this program again with arguments and returns what it prints.
+std::string runChild(std::vector<std::string> arguments) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
@@ -156,15 +166,14 @@ double timeStartup(const std::string& script) {
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     std::string self = "/proc/self/exe";
-    std::string flag = "--startup-child";
-    std::string scriptArgument = script;
-    std::string start = std::to_string(nowNs());
-    char* argv[] = {self.data(), flag.data(), scriptArgument.data(), start.data(), nullptr};
+    std::vector<char*> argv{self.data()};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
-    if (spawned != 0) throw std::runtime_error("cannot start the start-up child");
+    if (spawned != 0) throw std::runtime_error("cannot start the child " + arguments[0]);
     std::string reply;
     char buffer[256];
     ssize_t got;
@@ -174,8 +183,75 @@ double timeStartup(const std::string& script) {
     int status = 0;
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || reply.empty())
-        throw std::runtime_error("the start-up child failed");
-    return std::stod(reply);
+        throw std::runtime_error("the child " + arguments[0] + " failed");
+    return reply;
+}
+
+// Starts this program again as a start-up child and returns what it reports, in ms.
+double timeStartup(const std::string& script) {
+    return std::stod(runChild({"--startup-child", script, std::to_string(nowNs())}));
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The median over the pairs of first[i] / second[i].
+double pairedRatio(const std::vector<double>& first, const std::vector<double>& second) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < first.size(); ++i) ratios.push_back(first[i] / second[i]);
+    return median(ratios);
+}
+
+// The window of a fresh child process, shown and settled as a user first sees it, with the
+// constants the parent wrote.
+struct ChildWindow {
+    explicit ChildWindow(const std::string& constantsPath)
+        : application(argc, argv.data()), form(startupWith(constantsPath)) {
+        Form1 = &form;
+        form.showMaximized();
+        settle();
+    }
+    ~ChildWindow() { Form1 = nullptr; }
+
+    static Startup startupWith(const std::string& constantsPath) {
+        Startup startup;
+        startup.constantsPath = constantsPath;
+        return startup;
+    }
+
+    // Only the program's name reaches Qt, as in the program itself.
+    std::string name = "korvel_desktop_bench";
+    std::vector<char*> argv{name.data(), nullptr};
+    int argc = 1;
+    KorvelApplication application;
+    TForm1 form;
+};
+
+// --open-child SCRIPT CONSTANTS TEXT_BYTES: one File > Open in a fresh process; prints its time
+// in seconds.
+int openChild(char** argv) {
+    alarm(120);
+    ChildWindow window(argv[3]);
+    const std::int64_t open = timeOpen(window.form, argv[2]);
+    if (window.form.sourcememo->bytes().size() != std::stoull(argv[4]))
+        throw std::runtime_error("File > Open did not put the decoded text in the editor");
+    std::printf("%.6f\n", seconds(open));
+    return 0;
+}
+
+// --load-child TEXT CONSTANTS: the editor's own load of the bytes of TEXT (read beforehand) in a
+// fresh process; prints its time in seconds.
+int loadChild(char** argv) {
+    alarm(120);
+    std::ifstream in(argv[2], std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (text.empty()) throw std::runtime_error(std::string("cannot read ") + argv[2]);
+    ChildWindow window(argv[3]);
+    std::printf("%.6f\n", seconds(timeEditorLoad(*window.form.sourcememo, text)));
+    return 0;
 }
 
 // Notes the end of the first paint of the editor, then ends the program.
@@ -246,21 +322,17 @@ int run(int argc, char** argv) {
     form.showMaximized();
     settle();
 
-    std::int64_t open = std::numeric_limits<std::int64_t>::max();
-    std::int64_t load = open;
-    std::string text;
-    for (int i = 0; i < options.repeats; ++i) {
-        emptyEditor(form);
-        open = std::min(open, timeOpen(form, scriptPath));
-        if (form.sourcememo->bytes().size() != textBytes)
-            throw std::runtime_error("File > Open did not put the decoded text in the editor");
-        if (text.empty()) text.assign(form.sourcememo->bytes());
-        emptyEditor(form);
-        load = std::min(load, timeEditorLoad(*form.sourcememo, text));
-    }
-    // Plain and coloured in turn, so that both meet the machine in the same state.
-    std::int64_t plain = std::numeric_limits<std::int64_t>::max();
-    std::int64_t coloured = plain;
+    // One Open in this process gives the text the editor's own load is measured with.
+    emptyEditor(form);
+    timeOpen(form, scriptPath);
+    if (form.sourcememo->bytes().size() != textBytes)
+        throw std::runtime_error("File > Open did not put the decoded text in the editor");
+    const std::string textPath = options.work + "/desktop-lines.txt";
+    writeFile(textPath, form.sourcememo->bytes());
+
+    // Plain and coloured in turn, so that each pair meets the machine in one state.
+    std::vector<double> plain;
+    std::vector<double> coloured;
     for (int i = -1; i < options.repeats; ++i) {
         for (const bool colouring : {false, true}) {
             form.setColouring(colouring);
@@ -268,22 +340,32 @@ int run(int argc, char** argv) {
             const std::int64_t shown = timeOpenAndScroll(form, scriptPath);
             // The first round only brings both to the state the others meet.
             if (i < 0) continue;
-            std::int64_t& best = colouring ? coloured : plain;
-            best = std::min(best, shown);
+            (colouring ? coloured : plain).push_back(seconds(shown));
         }
     }
     form.setColouring(true);
+    emptyEditor(form);
     Form1 = nullptr;
 
-    double startupMs = std::numeric_limits<double>::max();
-    for (int i = 0; i < options.repeats; ++i)
-        startupMs = std::min(startupMs, timeStartup(smallPath));
+    // Each first Open in a fresh process, paired with the editor's load in another.
+    std::vector<double> open;
+    std::vector<double> load;
+    for (int i = 0; i < options.repeats; ++i) {
+        open.push_back(std::stod(
+            runChild({"--open-child", scriptPath, constantsPath, std::to_string(textBytes)})));
+        load.push_back(std::stod(runChild({"--load-child", textPath, constantsPath})));
+    }
+    std::filesystem::remove(textPath);
+
+    std::vector<double> startupMs;
+    for (int i = 0; i < options.repeats; ++i) startupMs.push_back(timeStartup(smallPath));
 
     std::printf(
-        "lines %zu\ntext_bytes %llu\nopen_s %.6f\neditor_load_s %.6f\nshow_plain_s %.6f\n"
-        "show_coloured_s %.6f\nstartup_ms %.3f\n",
-        lineCount, static_cast<unsigned long long>(textBytes), seconds(open), seconds(load),
-        seconds(plain), seconds(coloured), startupMs);
+        "lines %zu\ntext_bytes %llu\nopen_s %.6f\neditor_load_s %.6f\nopen_vs_load %.6f\n"
+        "show_plain_s %.6f\nshow_coloured_s %.6f\ncoloured_vs_plain %.6f\nstartup_ms %.3f\n",
+        lineCount, static_cast<unsigned long long>(textBytes), median(open), median(load),
+        pairedRatio(open, load), median(plain), median(coloured), pairedRatio(coloured, plain),
+        median(startupMs));
     return 0;
 }
 
@@ -291,8 +373,10 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     try {
-        if (argc == 4 && std::string_view(argv[1]) == "--startup-child")
-            return startupChild(argc, argv);
+        const std::string_view mode = argc > 1 ? argv[1] : "";
+        if (argc == 4 && mode == "--startup-child") return startupChild(argc, argv);
+        if (argc == 5 && mode == "--open-child") return openChild(argv);
+        if (argc == 4 && mode == "--load-child") return loadChild(argv);
         return run(argc, argv);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "korvel_desktop_bench: %s\n", error.what());

@@ -23,11 +23,17 @@ using namespace korvel::bench;
 
 constexpr std::uint64_t kSeed = 1;
 
+// How many values the number forms and the lookups cycle through, each drawn at random. A short
+// cycle (a few thousand) is learnt by the branch predictor, and then every branch on a digit
+// count or a table probe is taken right: that flatters them by about two times against a decode,
+// where the floats never repeat in order. A power of two, for the index mask.
+constexpr std::size_t kValueCount = std::size_t{1} << 20;
+
 // Floats as the generated scripts hold them, or spread over every magnitude a float can have.
 std::vector<float> sampleFloats(bool everyMagnitude) {
     Random rng(kSeed);
     const std::vector<NamedConstant> constants = makeConstants(kSeed);
-    std::vector<float> values(4096);
+    std::vector<float> values(kValueCount);
     for (float& value : values) {
         if (!everyMagnitude) {
             value = scriptFloat(rng, constants);
@@ -47,7 +53,7 @@ void setItemsPerIteration(benchmark::State& state, std::uint64_t items) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// One float per iteration.
+// One float per iteration, over kValueCount floats in turn.
 template <void (*Format)(float, std::string&), bool EveryMagnitude>
 void NumberForm(benchmark::State& state) {
     const std::vector<float> values = sampleFloats(EveryMagnitude);
@@ -67,7 +73,7 @@ BENCHMARK(NumberForm<appendThreeDecimalText, true>)->Name("ThreeDecimalText/Ever
 BENCHMARK(NumberForm<appendWholeText, true>)->Name("WholeText/EveryMagnitude");
 
 // A constant lookup in a table of a few hundred entries; about half of the floats are named.
-// Looks up values (a power of two of them) in turn, one lookup per iteration.
+// Looks up values (kValueCount of them) in turn, one lookup per iteration.
 void lookupLoop(benchmark::State& state, const ConstantsTable& table,
                 const std::vector<float>& values) {
     std::string out;
@@ -98,7 +104,7 @@ void ConstantLookupOfKeys(benchmark::State& state) {
     ConstantsTable table;
     for (const NamedConstant& constant : constants)
         table.AddConstant(constant.name, constant.value);
-    std::vector<float> values(4096);
+    std::vector<float> values(kValueCount);
     Random rng(kSeed);
     for (float& value : values) value = constants[rng.below(kEntries)].value;
     lookupLoop(state, table, values);

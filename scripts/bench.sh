@@ -2,11 +2,18 @@
 # Builds the benchmarks in Release and runs them all, printing every figure against its target.
 # Not part of the tests. Generated inputs and outputs stay under the build folder.
 #
-#   scripts/bench.sh            the full run (a few minutes)
-#   scripts/bench.sh --quick    small inputs and one repetition, to try the harness
+#   scripts/bench.sh            the full run (several minutes)
+#   scripts/bench.sh --quick    small inputs and one repetition, to try the harness; its figures
+#                               are not comparable with the targets (at 16 MiB the start of a
+#                               process dominates)
 #
-# BENCH_BUILD_DIR (default build-bench) is the build folder; BENCH_REPEATS (default 3) how often
-# each process is timed (the fastest run counts).
+# BENCH_BUILD_DIR (default build-bench) is the build folder; BENCH_REPEATS (default 5) how often
+# each process is timed.
+#
+# On a machine shared with other work a single run says little, and two runs taken minutes apart
+# meet different loads. So every comparison is made in pairs: the two commands run in turn,
+# A B A B ..., each pair gives one ratio, and the figure is the median of those ratios. The
+# absolute figures (times, speeds) are the medians of their runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +21,7 @@ quick=0
 [[ "${1:-}" == "--quick" ]] && quick=1
 
 build_dir=${BENCH_BUILD_DIR:-build-bench}
-repeats=${BENCH_REPEATS:-3}
+repeats=${BENCH_REPEATS:-5}
 seed=1
 realistic_mib=256
 worst_mib=64
@@ -63,10 +70,13 @@ say() { printf '%s\n' "$*" | tee -a "$report"; }
 # calc EXPRESSION: floating-point arithmetic.
 calc() { awk "BEGIN { printf \"%.6g\", $1 }"; }
 
-# figure LABEL VALUE UNIT [OP TARGET]: one figure, and whether it meets its target.
+# figure LABEL VALUE UNIT [OP TARGET]: one figure, and whether it meets its target. A --quick
+# run shows the target but gives no verdict.
 figure() {
   local label=$1 value=$2 unit=$3 op=${4:-} target=${5:-} verdict=""
-  if [[ -n "$op" ]]; then
+  if [[ -n "$op" ]] && ((quick)); then
+    verdict="not comparable (target $op $target $unit)"
+  elif [[ -n "$op" ]]; then
     if awk "BEGIN { exit !($value $op $target) }"; then
       verdict="met (target $op $target $unit)"
       met=$((met + 1))
@@ -80,10 +90,10 @@ figure() {
 
 # --- timing ------------------------------------------------------------------------------------
 
-declare -A best_us peak_kib exit_code
+declare -A samples peak_kib exit_code
 
-# measure NAME OUT COMMAND...: runs COMMAND with standard output to OUT, keeps the fastest wall
-# time and the largest peak resident memory under NAME.
+# measure NAME OUT COMMAND...: runs COMMAND with standard output to OUT, adds its wall time in
+# microseconds to the samples of NAME, keeps the largest peak resident memory under NAME.
 measure() {
   local name=$1 out=$2
   shift 2
@@ -93,16 +103,48 @@ measure() {
   end=${EPOCHREALTIME/./}
   elapsed=$((end - start))
   peak=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$time_log")
-  if [[ -z "${best_us[$name]:-}" || $elapsed -lt ${best_us[$name]} ]]; then
-    best_us[$name]=$elapsed
-  fi
+  samples[$name]="${samples[$name]:-} $elapsed"
   if [[ -z "${peak_kib[$name]:-}" || $peak -gt ${peak_kib[$name]} ]]; then
     peak_kib[$name]=$peak
   fi
   exit_code[$name]=$rc
 }
 
-seconds() { calc "${best_us[$1]} / 1e6"; }
+# The awk functions below: the median of the numbers in v[1..n].
+awk_median='
+  function median(v, n,    i, j, t) {
+    for (i = 2; i <= n; i++)
+      for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+  }'
+
+# med NAME: the median of the samples of NAME, in microseconds.
+med() {
+  awk -v list="${samples[$1]}" "$awk_median"'
+    BEGIN { n = split(list, v, " "); printf "%.6g", median(v, n) }'
+}
+
+# paired NAME OTHER...: the median over the rounds of NAME's time against the sum of the OTHERs'
+# times in the same round. Each round's commands ran one after the other, so each ratio is
+# taken under one load of the machine.
+paired() {
+  local name=$1 others=""
+  shift
+  for other; do others+="${samples[$other]}|"; done
+  awk -v list="${samples[$name]}" -v others="$others" "$awk_median"'
+    BEGIN {
+      n = split(list, a, " ")
+      m = split(others, lists, "|") - 1
+      for (j = 1; j <= m; j++) {
+        if (split(lists[j], b, " ") != n) { print "unpaired" > "/dev/stderr"; exit 1 }
+        for (i = 1; i <= n; i++) sum[i] += b[i]
+      }
+      for (i = 1; i <= n; i++) r[i] = a[i] / sum[i]
+      printf "%.6g", median(r, n)
+    }'
+}
+
+seconds() { calc "$(med "$1") / 1e6"; }
 file_size() { stat -c %s "$1"; }
 
 # generate FILE ARGS...: makes an input unless an earlier run made it with this generator.
@@ -139,7 +181,12 @@ done
 
 say ""
 say "Korvel benchmarks: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $cores cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
-say "  fastest of $repeats runs; MB = 10^6 bytes; korvel-decode is timed as a whole process"
+say "  medians of $repeats runs; every ratio is the median of per-pair ratios (A B A B ...);"
+say "  MB = 10^6 bytes; korvel-decode is timed as a whole process"
+if ((quick)); then
+  say "  --quick: small inputs and one run each, where the start of a process dominates; these"
+  say "  figures are NOT COMPARABLE with the targets, which hold for the full run"
+fi
 
 # --- korvel-decode on the realistic script ----------------------------------------------------
 
@@ -158,22 +205,22 @@ rm -f "$copy"
 input_bytes=$(file_size "$realistic")
 output_bytes=$(file_size "$expected")
 unknown_reports=$(grep -c 'UNKNOWN COMMAND' "$expected" || true)
-normal_ns_in=$(calc "${best_us[decode_null]} * 1000 / $input_bytes")
-normal_ns_out=$(calc "${best_us[decode_null]} * 1000 / $output_bytes")
+normal_ns_in=$(calc "$(med decode_null) * 1000 / $input_bytes")
+normal_ns_out=$(calc "$(med decode_null) * 1000 / $output_bytes")
 
 say ""
 say "korvel-decode, realistic script: $(calc "$input_bytes / 1048576") MiB in, $(calc "$output_bytes / 1048576") MiB out, exit ${exit_code[decode_file]}, $unknown_reports unknown-code reports"
 figure "to /dev/null: time" "$(seconds decode_null)" s
-figure "to /dev/null: input speed on one core" "$(calc "$input_bytes / ${best_us[decode_null]}")" MB/s ">=" 500
+figure "to /dev/null: input speed on one core" "$(calc "$input_bytes / $(med decode_null)")" MB/s ">=" 900
 figure "to a file: time" "$(seconds decode_file)" s
-figure "to a file: input speed" "$(calc "$input_bytes / ${best_us[decode_file]}")" MB/s
+figure "to a file: input speed" "$(calc "$input_bytes / $(med decode_file)")" MB/s
 figure "cat input > /dev/null" "$(seconds cat_in)" s
 figure "cat expected output > /dev/null" "$(seconds cat_out)" s
 figure "cat expected output > file" "$(seconds cat_out_file)" s
 figure "to /dev/null vs cat of input and output" \
-  "$(calc "${best_us[decode_null]} / (${best_us[cat_in]} + ${best_us[cat_out]})")" times "<=" 8
+  "$(paired decode_null cat_in cat_out)" times "<=" 4.5
 figure "to a file vs cat of input and output to a file" \
-  "$(calc "${best_us[decode_file]} / (${best_us[cat_in]} + ${best_us[cat_out_file]})")" times "<=" 8
+  "$(paired decode_file cat_in cat_out_file)" times "<=" 3
 figure "peak memory, ${realistic_mib} MiB script" "$(calc "${peak_kib[decode_null]} / 1024")" MiB "<=" 16
 figure "peak memory, ${small_mib} MiB script" "$(calc "${peak_kib[decode_small]} / 1024")" MiB "<=" 16
 figure "cost per input byte" "$normal_ns_in" ns
@@ -182,17 +229,21 @@ figure "cost per output byte" "$normal_ns_out" ns
 # --- worst cases --------------------------------------------------------------------------------
 
 say ""
-say "Worst cases, to /dev/null, against the realistic script's cost per byte. Where a case writes"
-say "more than it reads, its cost is held against the output (it must stay linear in it)."
+say "Worst cases, to /dev/null, against the realistic script's cost per byte, each run paired with"
+say "a run of the realistic script. Where a case writes more than it reads, its cost is held"
+say "against the output (it must stay linear in it)."
 # worst_case NAME LABEL FILE
 worst_case() {
   local name=$1 label=$2 file=$3 counts in_bytes out_bytes per_in per_out
   counts=$("$bin/korvel-bench-count" "$data/constants.ini" "$file" 2>/dev/null || true)
   out_bytes=${counts%% *}
   in_bytes=$(file_size "$file")
-  for ((i = 0; i < repeats; i++)); do measure "$name" /dev/null "${decode[@]}" "$file"; done
-  per_in=$(calc "${best_us[$name]} * 1000 / $in_bytes / $normal_ns_in")
-  per_out=$(calc "${best_us[$name]} * 1000 / $out_bytes / $normal_ns_out")
+  for ((i = 0; i < repeats; i++)); do
+    measure "$name" /dev/null "${decode[@]}" "$file"
+    measure "${name}_realistic" /dev/null "${decode[@]}" "$realistic"
+  done
+  per_in=$(calc "$(paired "$name" "${name}_realistic") * $input_bytes / $in_bytes")
+  per_out=$(calc "$(paired "$name" "${name}_realistic") * $output_bytes / $out_bytes")
   say "  $label: $(calc "$in_bytes / 1048576") MiB in, $(calc "$out_bytes / 1048576") MiB out, $(seconds "$name") s, exit ${exit_code[$name]}"
   if ((out_bytes > in_bytes)); then
     figure "$label: per input byte vs realistic" "$per_in" times
@@ -232,20 +283,21 @@ for entries in "${table_entries[@]}"; do
   figure "$entries colliding values: load and decode" "$(seconds "colliding$entries")" s
   figure "$entries random values: load and decode" "$(seconds "random$entries")" s
   figure "$entries entries: colliding vs random" \
-    "$(calc "${best_us[colliding$entries]} / ${best_us[random$entries]}")" times "<=" 2
+    "$(paired "colliding$entries" "random$entries")" times "<=" 2
 done
 # Twice the entries should take about twice as long: linear. Quadratic would be four times.
 figure "colliding values: $large_table vs $small_table entries" \
-  "$(calc "${best_us[colliding$large_table]} / ${best_us[colliding$small_table]}")" times "<=" 2.5
+  "$(paired "colliding$large_table" "colliding$small_table")" times "<=" 2.5
 figure "random values: $large_table vs $small_table entries" \
-  "$(calc "${best_us[random$large_table]} / ${best_us[random$small_table]}")" times "<=" 2.5
+  "$(paired "random$large_table" "random$small_table")" times "<=" 2.5
 figure "peak memory, $large_table colliding values" \
   "$(calc "${peak_kib[colliding$large_table]} / 1024")" MiB
 
 # --- microbenchmarks ----------------------------------------------------------------------------
 
 say ""
-say "Microbenchmarks (median of $repeats repetitions)"
+say "Microbenchmarks (median of $repeats repetitions; floats and lookups over 2^20 values in a"
+say "random order, more than the branch predictor can learn)"
 micro_csv=$work/micro.csv
 "$bin/korvel_micro_bench" --benchmark_repetitions="$repeats" --benchmark_format=csv \
   --benchmark_min_time=$((quick ? 1 : 5))e-1 >"$micro_csv" 2>>"$err_log"
@@ -257,11 +309,11 @@ micro() {
     $1 == median { middle = $item }
     END { printf "%.4g", (middle != "" ? middle : single) * 1e9 }' "$micro_csv"
 }
-figure "three-decimal form, script floats" "$(micro ThreeDecimalText)" ns/float "<=" 10
-figure "whole form, script floats" "$(micro WholeText)" ns/float
+figure "three-decimal form, script floats" "$(micro ThreeDecimalText)" ns/float "<=" 6
+figure "whole form, script floats" "$(micro WholeText)" ns/float "<=" 6
 figure "three-decimal form, every magnitude" "$(micro ThreeDecimalText/EveryMagnitude)" ns/float
 figure "whole form, every magnitude" "$(micro WholeText/EveryMagnitude)" ns/float
-figure "constant lookup, 320 entries" "$(micro ConstantLookup)" ns
+figure "constant lookup, 320 entries" "$(micro ConstantLookup)" ns "<=" 5
 figure "constant lookup, 20,000 colliding values" "$(micro ConstantLookup/Colliding)" ns
 figure "constant lookup, 20,000 random values" "$(micro ConstantLookup/Random)" ns
 figure "readByte over a script in memory" "$(micro ReadEveryByte)" ns/byte
@@ -281,12 +333,13 @@ if ((have_desktop)); then
   # Lines of "key value" from the desktop benchmark.
   value() { awk -v key="$1" '$1 == key { print $2 }' "$desktop_out"; }
   say "  script of $(value lines) lines, $(calc "$(value text_bytes) / 1048576") MiB of text"
+  say "  Open and load: each the first of a fresh process, the two in turn"
   figure "File > Open: dialog answer to text in the editor" "$(value open_s)" s
   figure "editor's own load of the same text" "$(value editor_load_s)" s
-  figure "File > Open vs the editor's own load" "$(calc "$(value open_s) / $(value editor_load_s)")" times "<=" 1.5
+  figure "File > Open vs the editor's own load" "$(value open_vs_load)" times "<=" 1.2
   figure "Open, first screen, scroll to the end: plain" "$(value show_plain_s)" s
   figure "the same with syntax colouring" "$(value show_coloured_s)" s
-  figure "syntax colouring vs plain" "$(calc "$(value show_coloured_s) / $(value show_plain_s)")" times "<=" 1.2
+  figure "syntax colouring vs plain" "$(value coloured_vs_plain)" times "<=" 1.2
   figure "start-up to the first shown window" "$(value startup_ms)" ms "<" 300
   say ""
   say "Find commands on a decode of 311000 lines (offscreen platform)"
@@ -323,8 +376,12 @@ rm -rf "$batch_out"
 say "Batch: $tree_count scripts, $(calc "$tree_bytes / 1048576") MiB, korvel-decode -o OUT -j N TREE"
 figure "-j 1" "$(seconds batch1)" s
 figure "-j $cores" "$(seconds "batch$cores")" s
-figure "scaling from -j 1 to -j $cores" "$(calc "${best_us[batch1]} / ${best_us[batch$cores]}")" times
-figure "-j 1 input speed" "$(calc "$tree_bytes / ${best_us[batch1]}")" MB/s
+figure "scaling from -j 1 to -j $cores" "$(paired batch1 "batch$cores")" times
+figure "-j 1 input speed" "$(calc "$tree_bytes / $(med batch1)")" MB/s
 
 say ""
-say "$met targets met, $missed missed. Report: $report"
+if ((quick)); then
+  say "--quick: no figure compared with its target (small inputs, one run each). Report: $report"
+else
+  say "$met targets met, $missed missed. Report: $report"
+fi
