@@ -94,6 +94,21 @@ void ConstantLookup(benchmark::State& state) {
 }
 BENCHMARK(ConstantLookup);
 
+// The lookup alone: every value is one of the table's 320, drawn at random, so no float falls
+// through to the whole form (whose cost ConstantLookup carries for the unnamed half).
+void ConstantLookupNamed(benchmark::State& state) {
+    const std::vector<NamedConstant> constants = makeConstants(kSeed);
+    ConstantsTable table;
+    for (const NamedConstant& constant : constants)
+        table.AddConstant(constant.name, constant.value);
+    std::vector<float> values(kValueCount);
+    Random rng(kSeed);
+    for (float& value : values)
+        value = constants[rng.below(static_cast<std::uint32_t>(constants.size()))].value;
+    lookupLoop(state, table, values);
+}
+BENCHMARK(ConstantLookupNamed)->Name("ConstantLookup/Named");
+
 // Lookups of every value of a table of 20,000 entries, in a seeded order: values chosen to
 // collide under a fixed multiplicative hash, or random ones.
 template <bool Colliding>

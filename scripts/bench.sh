@@ -313,7 +313,8 @@ figure "three-decimal form, script floats" "$(micro ThreeDecimalText)" ns/float 
 figure "whole form, script floats" "$(micro WholeText)" ns/float "<=" 6
 figure "three-decimal form, every magnitude" "$(micro ThreeDecimalText/EveryMagnitude)" ns/float
 figure "whole form, every magnitude" "$(micro WholeText/EveryMagnitude)" ns/float
-figure "constant lookup, 320 entries" "$(micro ConstantLookup)" ns "<=" 5
+figure "constant lookup, 320 entries, named values only" "$(micro ConstantLookup/Named)" ns "<=" 5
+figure "constant lookup or whole form, script floats" "$(micro ConstantLookup)" ns
 figure "constant lookup, 20,000 colliding values" "$(micro ConstantLookup/Colliding)" ns
 figure "constant lookup, 20,000 random values" "$(micro ConstantLookup/Random)" ns
 figure "readByte over a script in memory" "$(micro ReadEveryByte)" ns/byte
