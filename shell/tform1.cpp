@@ -12,6 +12,9 @@
 #include <QPalette>
 #include <QScreen>
 #include <QStatusBar>
+#include <algorithm>
+#include <cstdint>
+#include <sys/stat.h>
 
 #include "decoder/decompile.h"
 #include "decoder/output_lines.h"
@@ -46,6 +49,29 @@ const QString kUntitledTitle =
 // Qt reads "[*]" in a window title as the place of a modified-mark; doubled, it shows as typed.
 const QString kMarkPlace = "[*]";
 QString literalTitle(QString title) { return title.replace(kMarkPlace, "[*][*]"); }
+
+// The size of a regular file; nothing for anything else (a FIFO, a device), whose size says
+// nothing of what it will give.
+std::optional<std::uint64_t> regularFileSize(const struct stat& info) {
+    if (!S_ISREG(info.st_mode) || info.st_size < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+// How much text a file of the given size probably gives, for sizing the editor's buffer
+// before it arrives: times `per` eighths, never beyond the capacity. A realistic script decodes
+// to about as many bytes as it has (a statement's code and members take about as many bytes as
+// its line has characters); a text file grows only by the CR put before each lone LF.
+std::size_t expectedTextSize(std::optional<std::uint64_t> fileSize, std::uint64_t eighths,
+                             std::size_t capacity) {
+    if (!fileSize) return 0;
+    const std::uint64_t expected = *fileSize / 8 * eighths + *fileSize % 8 * eighths / 8;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(expected, capacity));
+}
+
+// A decoded script's text, in eighths of the script's size.
+constexpr std::uint64_t kDecodedEighths = 8;
+// A text file's text, in eighths of its size: lines of 32 characters or more, ending in LF.
+constexpr std::uint64_t kTextEighths = 9;
 
 }  // namespace
 
@@ -302,6 +328,10 @@ void TForm1::openChosenFile(const std::string& path) {
 
 void TForm1::decodeScript(ScriptFile& script, const std::string& path) {
     SourceMemo::FreshText fresh(*sourcememo);
+    struct stat info {};
+    const std::optional<std::uint64_t> size =
+        ::stat(path.c_str(), &info) == 0 ? regularFileSize(info) : std::nullopt;
+    sourcememo->reserveBytes(expectedTextSize(size, kDecodedEighths, startup_.memoCapacity));
     MemoSink sink(*sourcememo);
     OutputLines lines(sink);
     lines.setCapacity(startup_.memoCapacity);
@@ -315,6 +345,10 @@ void TForm1::loadText(FileDescriptor& file, const std::string& path) {
     SourceMemo::FreshText fresh(*sourcememo);
     MemoSink sink(*sourcememo);
     sourcememo->clearBytes();
+    struct stat info {};
+    const std::optional<std::uint64_t> size =
+        ::fstat(file.get(), &info) == 0 ? regularFileSize(info) : std::nullopt;
+    sourcememo->reserveBytes(expectedTextSize(size, kTextEighths, startup_.memoCapacity));
     try {
         loadTextFile(file, path, startup_.memoCapacity, sink);
     } catch (...) {
