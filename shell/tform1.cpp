@@ -18,6 +18,7 @@
 
 #include "decoder/decompile.h"
 #include "decoder/output_lines.h"
+#include "base/file_io.h"
 #include "base/program_name.h"
 #include "base/script_path.h"
 #include "shell/document_status.h"
@@ -25,6 +26,7 @@
 #include "shell/error_box.h"
 #include "shell/file_dialogs.h"
 #include "shell/find_commands.h"
+#include "shell/memo_feed.h"
 #include "shell/script_lexer.h"
 #include "shell/source_memo.h"
 #include "shell/standard_keys.h"
@@ -52,8 +54,10 @@ QString literalTitle(QString title) { return title.replace(kMarkPlace, "[*][*]")
 
 // The size of a regular file; nothing for anything else (a FIFO, a device), whose size says
 // nothing of what it will give.
-std::optional<std::uint64_t> regularFileSize(const struct stat& info) {
-    if (!S_ISREG(info.st_mode) || info.st_size < 0) return std::nullopt;
+std::optional<std::uint64_t> regularFileSize(const FileDescriptor& file) {
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+        return std::nullopt;
     return static_cast<std::uint64_t>(info.st_size);
 }
 
@@ -258,6 +262,12 @@ void TForm1::dropEvent(QDropEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A window closed while a decode or a load fills the editor would free what the worker
+    // still reads (the constants); the window stays until the text is in.
+    if (filling_) {
+        event->ignore();
+        return;
+    }
     // A save asked for here that fails shows its error, and the window stays.
     bool closing = false;
     runGuarded(this, [this, &closing] { closing = mayReplaceDocument(); });
@@ -313,7 +323,8 @@ void TForm1::clearText() {
 
 void TForm1::openChosenFile(const std::string& path) {
     if (isCompiledScriptPath(path)) {
-        ScriptFile script(path);
+        // Opened as the decoder opens a script, with the same error when it does not open.
+        FileDescriptor script = openForReading(path);
         clearText();
         setUntitled();
         decodeScript(script, path);
@@ -326,31 +337,35 @@ void TForm1::openChosenFile(const std::string& path) {
     setTitled(path);
 }
 
-void TForm1::decodeScript(ScriptFile& script, const std::string& path) {
+void TForm1::decodeScript(FileDescriptor& file, const std::string& path) {
     SourceMemo::FreshText fresh(*sourcememo);
-    struct stat info {};
-    const std::optional<std::uint64_t> size =
-        ::stat(path.c_str(), &info) == 0 ? regularFileSize(info) : std::nullopt;
-    sourcememo->reserveBytes(expectedTextSize(size, kDecodedEighths, startup_.memoCapacity));
-    MemoSink sink(*sourcememo);
-    OutputLines lines(sink);
-    lines.setCapacity(startup_.memoCapacity);
+    sourcememo->reserveBytes(
+        expectedTextSize(regularFileSize(file), kDecodedEighths, startup_.memoCapacity));
     // The lines decoded before an error stay in the editor; the error goes on to the box, and
     // the document is what was decoded in part, with no count of unknown codes.
     document_->setDecoded(path, std::nullopt);
-    document_->setDecoded(path, DecompileScript(script, path, lines, constants_));
+    // The script is read on the worker only, through the descriptor opened here.
+    ScriptFile script = ScriptFile::fromDescriptor(file.get());
+    std::size_t unknownCodes = 0;
+    const Filling filling(filling_);
+    feedMemo(*sourcememo, [&](LineSink& sink) {
+        OutputLines lines(sink);
+        lines.setCapacity(startup_.memoCapacity);
+        unknownCodes = DecompileScript(script, path, lines, constants_);
+    });
+    document_->setDecoded(path, unknownCodes);
 }
 
 void TForm1::loadText(FileDescriptor& file, const std::string& path) {
     SourceMemo::FreshText fresh(*sourcememo);
-    MemoSink sink(*sourcememo);
     sourcememo->clearBytes();
-    struct stat info {};
-    const std::optional<std::uint64_t> size =
-        ::fstat(file.get(), &info) == 0 ? regularFileSize(info) : std::nullopt;
-    sourcememo->reserveBytes(expectedTextSize(size, kTextEighths, startup_.memoCapacity));
+    sourcememo->reserveBytes(
+        expectedTextSize(regularFileSize(file), kTextEighths, startup_.memoCapacity));
+    const Filling filling(filling_);
     try {
-        loadTextFile(file, path, startup_.memoCapacity, sink);
+        feedMemo(*sourcememo, [&](LineSink& sink) {
+            loadTextFile(file, path, startup_.memoCapacity, sink);
+        });
     } catch (...) {
         // A text that did not load leaves the editor empty, not holding part of the file.
         sourcememo->clearBytes();
