@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProgressDialog>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -13,6 +16,7 @@
 #include <utility>
 
 #include "decoder/output_lines.h"
+#include "shell/error_box.h"
 #include "shell/source_memo.h"
 
 namespace korvel::shell {
@@ -28,6 +32,14 @@ constexpr std::size_t kMostPiecesAhead = 8;
 // often at most it looks at them while pieces keep coming (each look may paint).
 constexpr auto kPieceWait = std::chrono::milliseconds(20);
 constexpr qint64 kEventsEveryMs = 40;
+// A feed that has run this long shows its progress.
+constexpr qint64 kProgressAfterMs = 500;
+// The steps of the progress bar over a known size.
+constexpr int kProgressSteps = 1000;
+
+// Thrown into the producer by the sink when the user cancelled; no error of the program, so
+// nothing catches it on its way but the decoder's own clean-up, which lets it pass.
+struct Stopped {};
 
 // A piece of the text, or the word that the text so far is to be dropped.
 struct Piece {
@@ -46,6 +58,11 @@ class PieceChannel final : public LineSink {
     void write(std::string_view bytes) override {
         current_.append(bytes);
         if (current_.size() >= kPieceSize) handCurrent();
+        // Once only: what the producer writes as it winds down is text like any other.
+        if (cancelled_.load(std::memory_order_relaxed) && !stopped_) {
+            stopped_ = true;
+            throw Stopped{};
+        }
     }
     // produce has returned, or thrown error: the rest of the text goes, then the end.
     void finish(std::exception_ptr error) {
@@ -73,6 +90,11 @@ class PieceChannel final : public LineSink {
         pieces_.clear();
         changed_.notify_all();
     }
+    // The user cancelled: the next write ends the producer.
+    void cancel() { cancelled_.store(true, std::memory_order_relaxed); }
+    // After the worker ended: whether it was stopped by cancel, and the error that ended it
+    // otherwise.
+    bool stopped() const { return stopped_; }
     std::exception_ptr error() const {
         std::lock_guard lock(mutex_);
         return error_;
@@ -93,7 +115,9 @@ class PieceChannel final : public LineSink {
         changed_.notify_all();
     }
 
-    std::string current_;  // the worker's text not yet handed on
+    std::string current_;   // the worker's text not yet handed on
+    bool stopped_ = false;  // the worker's: Stopped was thrown
+    std::atomic<bool> cancelled_ = false;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -112,6 +136,7 @@ class Worker {
               std::exception_ptr error;
               try {
                   produce(channel);
+              } catch (const Stopped&) {
               } catch (...) {
                   error = std::current_exception();
               }
@@ -131,34 +156,102 @@ class Worker {
     std::thread thread_;
 };
 
+// The dialog of a feed that takes a while: how much of the input has been read, and Cancel.
+class ProgressDialog {
+  public:
+    ProgressDialog(QWidget& window, const FeedProgress& progress)
+        : progress_(progress), dialog_(new QProgressDialog(&window)) {
+        dialog_->setObjectName("OpenProgress");
+        dialog_->setWindowTitle(
+            QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()));
+        // Over the window, which takes no input while it is up.
+        dialog_->setWindowModality(Qt::WindowModal);
+        dialog_->setAutoClose(false);
+        dialog_->setAutoReset(false);
+        dialog_->setMinimumDuration(0);
+        // Without a known size the bar only shows that the work goes on.
+        dialog_->setRange(0, progress_.totalBytes && progress_.bytesRead ? kProgressSteps : 0);
+    }
+    ProgressDialog(const ProgressDialog&) = delete;
+    ProgressDialog& operator=(const ProgressDialog&) = delete;
+    ~ProgressDialog() { delete dialog_; }
+
+    void show(std::uint64_t textBytes) {
+        dialog_->show();
+        update(textBytes);
+    }
+    void update(std::uint64_t textBytes) {
+        const std::optional<std::uint64_t> read =
+            progress_.bytesRead ? progress_.bytesRead() : std::nullopt;
+        QString text = progress_.action + "\n";
+        if (!read) {
+            text += QString("%1 bytes of text").arg(textBytes);
+        } else if (progress_.totalBytes) {
+            text += QString("%1 of %2 bytes read").arg(*read).arg(*progress_.totalBytes);
+        } else {
+            text += QString("%1 bytes read").arg(*read);
+        }
+        dialog_->setLabelText(text);
+        if (read && progress_.totalBytes && *progress_.totalBytes > 0) {
+            const std::uint64_t total = *progress_.totalBytes;
+            const auto step = static_cast<int>(std::min(*read, total) * kProgressSteps / total);
+            // (The modal dialog's setValue looks at the events itself.)
+            if (step != dialog_->value()) dialog_->setValue(step);
+        }
+    }
+    // Up, and taking input for the window (its Cancel button).
+    bool isUp() const { return dialog_->isVisible(); }
+    // Cancel was pressed, or the dialog closed otherwise (Escape).
+    bool cancelled() const { return dialog_->wasCanceled() || !dialog_->isVisible(); }
+
+  private:
+    const FeedProgress& progress_;
+    QProgressDialog* dialog_;
+};
+
 }  // namespace
 
-void feedMemo(SourceMemo& memo, const std::function<void(LineSink&)>& produce) {
+FeedEnd feedMemo(QWidget& window, SourceMemo& memo, const FeedProgress& progress,
+                 const std::function<void(LineSink&)>& produce) {
     PieceChannel channel;
     Worker worker(channel, produce);
     QElapsedTimer clock;
     clock.start();
     qint64 lastEvents = 0;
+    std::uint64_t textBytes = 0;
+    std::optional<ProgressDialog> dialog;
     std::deque<Piece> taken;
     for (;;) {
         const bool ended = channel.take(taken);
         for (const Piece& piece : taken) {
             if (piece.clear) {
                 memo.clearBytes();
+                textBytes = 0;
             } else {
                 memo.appendBytes(piece.bytes);
+                textBytes += piece.bytes.size();
             }
         }
         taken.clear();
         if (ended) break;
-        if (clock.elapsed() - lastEvents >= kEventsEveryMs) {
-            // The window paints and its timers run, but it takes no input until the text is in.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            lastEvents = clock.elapsed();
+        if (clock.elapsed() - lastEvents < kEventsEveryMs) continue;
+        if (!dialog && clock.elapsed() >= kProgressAfterMs) {
+            dialog.emplace(window, progress);
+            dialog->show(textBytes);
+        } else if (dialog && dialog->isUp()) {
+            dialog->update(textBytes);
         }
+        // The window paints and its timers run, but takes no input until the text is in; the
+        // dialog, while it is up, takes its own.
+        QCoreApplication::processEvents(dialog && dialog->isUp()
+                                            ? QEventLoop::AllEvents
+                                            : QEventLoop::ExcludeUserInputEvents);
+        if (dialog && dialog->cancelled()) channel.cancel();
+        lastEvents = clock.elapsed();
     }
     worker.join();
     if (std::exception_ptr error = channel.error()) std::rethrow_exception(error);
+    return channel.stopped() ? FeedEnd::kStopped : FeedEnd::kComplete;
 }
 
 }  // namespace korvel::shell

@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "decoder/decompile.h"
 #include "decoder/output_lines.h"
@@ -70,6 +72,27 @@ std::size_t expectedTextSize(std::optional<std::uint64_t> fileSize, std::uint64_
     if (!fileSize) return 0;
     const std::uint64_t expected = *fileSize / 8 * eighths + *fileSize % 8 * eighths / 8;
     return static_cast<std::size_t>(std::min<std::uint64_t>(expected, capacity));
+}
+
+// What the progress of reading file shows: the action and the file's name, and how far the
+// file has been read, which is where the descriptor stands (a FIFO cannot tell).
+FeedProgress progressOf(const FileDescriptor& file, const QString& action,
+                        const std::string& path, std::optional<std::uint64_t> totalBytes) {
+    const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
+    const int fd = file.get();
+    auto bytesRead = [fd]() -> std::optional<std::uint64_t> {
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (at < 0) return std::nullopt;
+        return static_cast<std::uint64_t>(at);
+    };
+    return {action + " " + name, bytesRead, totalBytes};
+}
+
+// The lines of the editor's text that end in a line break, and a last one that does not.
+std::size_t wholeLines(SourceMemo& memo) {
+    const std::string_view text = memo.bytes();
+    const auto lines = static_cast<std::size_t>(memo.lines());
+    return text.empty() || text.ends_with('\n') ? lines - 1 : lines;
 }
 
 // A decoded script's text, in eighths of the script's size.
@@ -333,14 +356,17 @@ void TForm1::openChosenFile(const std::string& path) {
     FileDescriptor file = openTextFile(path);
     clearText();
     setUntitled();
-    loadText(file, path);
-    setTitled(path);
+    if (loadText(file, path)) {
+        setTitled(path);
+    } else {
+        document_->setStopped(0);
+    }
 }
 
 void TForm1::decodeScript(FileDescriptor& file, const std::string& path) {
     SourceMemo::FreshText fresh(*sourcememo);
-    sourcememo->reserveBytes(
-        expectedTextSize(regularFileSize(file), kDecodedEighths, startup_.memoCapacity));
+    const std::optional<std::uint64_t> totalBytes = regularFileSize(file);
+    sourcememo->reserveBytes(expectedTextSize(totalBytes, kDecodedEighths, startup_.memoCapacity));
     // The lines decoded before an error stay in the editor; the error goes on to the box, and
     // the document is what was decoded in part, with no count of unknown codes.
     document_->setDecoded(path, std::nullopt);
@@ -348,29 +374,42 @@ void TForm1::decodeScript(FileDescriptor& file, const std::string& path) {
     ScriptFile script = ScriptFile::fromDescriptor(file.get());
     std::size_t unknownCodes = 0;
     const Filling filling(filling_);
-    feedMemo(*sourcememo, [&](LineSink& sink) {
-        OutputLines lines(sink);
-        lines.setCapacity(startup_.memoCapacity);
-        unknownCodes = DecompileScript(script, path, lines, constants_);
-    });
+    const FeedEnd end = feedMemo(
+        *this, *sourcememo, progressOf(file, "Decoding", path, totalBytes),
+        [&](LineSink& sink) {
+            OutputLines lines(sink);
+            lines.setCapacity(startup_.memoCapacity);
+            unknownCodes = DecompileScript(script, path, lines, constants_);
+        });
+    // Stopped, the decode keeps its lines as after an error, without the error box.
+    if (end == FeedEnd::kStopped) {
+        document_->setStopped(wholeLines(*sourcememo));
+        return;
+    }
     document_->setDecoded(path, unknownCodes);
 }
 
-void TForm1::loadText(FileDescriptor& file, const std::string& path) {
+bool TForm1::loadText(FileDescriptor& file, const std::string& path) {
     SourceMemo::FreshText fresh(*sourcememo);
     sourcememo->clearBytes();
-    sourcememo->reserveBytes(
-        expectedTextSize(regularFileSize(file), kTextEighths, startup_.memoCapacity));
+    const std::optional<std::uint64_t> totalBytes = regularFileSize(file);
+    sourcememo->reserveBytes(expectedTextSize(totalBytes, kTextEighths, startup_.memoCapacity));
     const Filling filling(filling_);
+    FeedEnd end = FeedEnd::kComplete;
     try {
-        feedMemo(*sourcememo, [&](LineSink& sink) {
-            loadTextFile(file, path, startup_.memoCapacity, sink);
-        });
+        end = feedMemo(*this, *sourcememo, progressOf(file, "Loading", path, totalBytes),
+                       [&](LineSink& sink) {
+                           loadTextFile(file, path, startup_.memoCapacity, sink);
+                       });
     } catch (...) {
         // A text that did not load leaves the editor empty, not holding part of the file.
         sourcememo->clearBytes();
         throw;
     }
+    // Stopped, as after an error: part of a file must not become the document that Save
+    // writes back over the whole.
+    if (end == FeedEnd::kStopped) sourcememo->clearBytes();
+    return end == FeedEnd::kComplete;
 }
 
 // The commands ------------------------------------------------------------------------------

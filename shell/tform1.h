@@ -158,7 +158,8 @@ class TForm1 : public QMainWindow {
     // carrying a local file.
     bool handleFileDrag(QEvent* event);
     void decodeScript(FileDescriptor& file, const std::string& path);
-    void loadText(FileDescriptor& file, const std::string& path);
+    // False when the user stopped the load, which leaves the editor empty.
+    bool loadText(FileDescriptor& file, const std::string& path);
 
     // Set while a decode or a load fills the editor from its worker thread.
     class Filling {

@@ -12,7 +12,12 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTest>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "modal_script.h"
 #include "shell/source_memo.h"
@@ -37,6 +42,10 @@ std::string statements(int count, int first = 0) {
 }
 
 std::string header() { return ScriptBuilder().bytes(); }
+
+std::size_t headerLinesSize(const std::string& path) {
+    return korvel::testing::headerLines(path).size();
+}
 
 // What the bytes decode to when the script is read in one go, quoting path.
 korvel::testing::Decoded reference(const std::string& bytes, const std::string& path,
@@ -104,10 +113,52 @@ class FedFifo {
         fd_ = -1;
     }
     const std::string& path() const { return path_; }
+    int fd() const { return fd_; }
 
   private:
     std::string path_;
     int fd_ = -1;
+};
+
+// Feeds a FIFO from a thread of its own: first, then more and more repeated, endlessly, as an
+// input that takes as long as the user lets it; after ten seconds it gives up and closes the
+// FIFO, so that a test whose command does not stop fails instead of hanging.
+class Feeder {
+  public:
+    Feeder(FedFifo& fifo, std::string first, std::string repeated)
+        : thread_([this, &fifo, first = std::move(first), repeated = std::move(repeated)] {
+              feed(fifo, first, repeated);
+          }) {}
+    Feeder(const Feeder&) = delete;
+    Feeder& operator=(const Feeder&) = delete;
+    ~Feeder() { stop(); }
+
+    // Stops feeding; written() is then every byte that went into the FIFO.
+    void stop() {
+        stopping_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    const std::string& written() const { return written_; }
+
+  private:
+    void feed(FedFifo& fifo, const std::string& first, const std::string& repeated) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::string_view next = first;
+        while (!stopping_ && std::chrono::steady_clock::now() < giveUp) {
+            if (next.empty()) next = repeated;
+            const ssize_t got = ::write(fifo.fd(), next.data(), next.size());
+            if (got > 0) {
+                written_.append(next.substr(0, static_cast<std::size_t>(got)));
+                next.remove_prefix(static_cast<std::size_t>(got));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!stopping_) fifo.close();
+    }
+
+    std::atomic<bool> stopping_ = false;
+    std::string written_;
+    std::thread thread_;
 };
 
 }  // namespace
@@ -228,6 +279,63 @@ class OpenProgressTest : public QObject {
         QVERIFY(paintsWhile > 0);
         QVERIFY(textOf(form) == reference(first + rest, fifo.path(), form).text);
         QCOMPARE(documentInfo(form), QString("Decoded from slow.ibi"));
+    }
+
+    // Cancel in the progress dialog of an endless input stops the command: a decode keeps the
+    // lines it made, as an error would, and a load leaves the editor empty and the document
+    // untitled; the status bar says so, and no error box comes.
+    void cancel_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("decode") << "endless.ibi" << "Decoding";
+        QTest::newRow("text load") << "endless.txt" << "Loading";
+    }
+    void cancel() {
+        QFETCH(QString, name);
+        QFETCH(QString, action);
+        TempDir folder;
+        FedFifo fifo(folder.file(name.toStdString()));
+        const bool decode = name.endsWith(".ibi");
+        std::string lines;
+        for (int i = 0; i < 1000; ++i) lines += "line " + std::to_string(i) + "\n";
+        Feeder feeder(fifo, decode ? header() : std::string(),
+                      decode ? statements(1000) : lines);
+        TForm1 form;
+        form.show();
+        QString label;
+        bool overWindow = false;
+        ModalScript script;
+        script.then<QFileDialog>([&](QFileDialog* dialog) { choosePath(dialog, fifo.path()); })
+            .then<QProgressDialog>([&](QProgressDialog* dialog) {
+                label = dialog->labelText();
+                overWindow =
+                    dialog->windowModality() != Qt::NonModal && dialog->parentWidget() == &form;
+                QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+            });
+        form.Open2->trigger();
+        feeder.stop();
+        QCOMPARE(script.failure(), QString());
+        QVERIFY(overWindow);
+        QVERIFY2(label.startsWith(action + " " + name + "\n") && label.endsWith(" bytes of text"),
+                 qPrintable(label));
+
+        const std::string text = textOf(form);
+        QCOMPARE(form.windowTitle(), kUntitled);
+        QCOMPARE(form.documentPath(), std::nullopt);
+        if (!decode) {
+            QCOMPARE(text, std::string());
+            QCOMPARE(documentInfo(form), QString("Stopped: 0 lines kept"));
+            return;
+        }
+        const std::string expected = reference(feeder.written(), fifo.path(), form).text;
+        QVERIFY(text.size() > headerLinesSize(fifo.path()));
+        QVERIFY(text.ends_with("\r\n"));
+        QVERIFY(expected.compare(0, text.size(), text) == 0);
+        std::size_t kept = 0;
+        for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+            ++kept;
+        QCOMPARE(documentInfo(form), QString("Stopped: %1 lines kept").arg(kept));
+        QCOMPARE(form.document().decodedFrom(), std::optional<std::string>(fifo.path()));
     }
 };
 
