@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -254,21 +255,27 @@ class OpenProgressTest : public QObject {
         bool stayedOpen = false;
         int paintsBefore = -1;
         int paintsWhile = -1;
-        ModalScript script;
-        script.then<QFileDialog>([&](QFileDialog* dialog) {
-            choosePath(dialog, fifo.path());
-            // From here on the decode runs, waiting for the rest of the script.
+        // Looks at the window once the dialog is gone: from then on nothing but the decode,
+        // waiting for the rest of the script, can run the window's timers.
+        std::function<void()> whileDecoding = [&] {
+            if (QApplication::activeModalWidget() != nullptr) {
+                QTimer::singleShot(50, &form, whileDecoding);
+                return;
+            }
+            paintsBefore = paints.count;
+            form.sourcememo->viewport()->update();
+            form.close();
+            stayedOpen = running && form.isVisible();
             QTimer::singleShot(150, &form, [&] {
-                paintsBefore = paints.count;
-                form.sourcememo->viewport()->update();
-                form.close();
-                stayedOpen = running && form.isVisible();
-            });
-            QTimer::singleShot(300, &form, [&] {
                 paintsWhile = paints.count - paintsBefore;
                 fifo.write(rest);
                 fifo.close();
             });
+        };
+        ModalScript script;
+        script.then<QFileDialog>([&](QFileDialog* dialog) {
+            choosePath(dialog, fifo.path());
+            QTimer::singleShot(100, &form, whileDecoding);
         });
         running = true;
         form.Open2->trigger();
