@@ -40,6 +40,7 @@ void DocumentState::setUntitled() {
     path_.reset();
     decodedFrom_.reset();
     unknownCodes_.reset();
+    keptLines_.reset();
     emit stateChanged();
 }
 
@@ -47,6 +48,7 @@ void DocumentState::setTitled(const std::string& path) {
     path_ = path;
     decodedFrom_.reset();
     unknownCodes_.reset();
+    keptLines_.reset();
     emit stateChanged();
 }
 
@@ -54,6 +56,12 @@ void DocumentState::setDecoded(const std::string& script, std::optional<std::siz
     path_.reset();
     decodedFrom_ = script;
     unknownCodes_ = unknownCodes;
+    keptLines_.reset();
+    emit stateChanged();
+}
+
+void DocumentState::setStopped(std::size_t lines) {
+    keptLines_ = lines;
     emit stateChanged();
 }
 

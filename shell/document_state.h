@@ -29,6 +29,9 @@ class DocumentState : public QObject {
     // that decode reported: nothing when the decode stopped at an error before its end.
     const std::optional<std::string>& decodedFrom() const { return decodedFrom_; }
     std::optional<std::size_t> unknownCodes() const { return unknownCodes_; }
+    // How many lines a decode or a load that the user stopped left in the editor; nothing when
+    // the last one was not stopped.
+    std::optional<std::size_t> keptLines() const { return keptLines_; }
 
     // A new, empty document; also what a load that failed part-way leaves.
     void setUntitled();
@@ -36,6 +39,9 @@ class DocumentState : public QObject {
     void setTitled(const std::string& path);
     // An untitled document decoded from script (see unknownCodes).
     void setDecoded(const std::string& script, std::optional<std::size_t> unknownCodes);
+    // The decode or the load of the document was stopped by the user, leaving lines lines of
+    // it; the rest of the document (the script it was decoded from) stays as it was.
+    void setStopped(std::size_t lines);
     // The text as it is now counts as unchanged.
     void markUnchanged();
 
@@ -59,6 +65,7 @@ class DocumentState : public QObject {
     std::optional<std::string> path_;
     std::optional<std::string> decodedFrom_;
     std::optional<std::size_t> unknownCodes_;
+    std::optional<std::size_t> keptLines_;
 };
 
 }  // namespace korvel::shell

@@ -101,7 +101,10 @@ void DocumentStatus::showCaret() {
 void DocumentStatus::showDocument() {
     QString text = "Untitled";
     QString path;
-    if (const auto& file = document_.path()) {
+    if (const auto kept = document_.keptLines()) {
+        text = "Stopped: " + counted(*kept, "line", "lines") + " kept";
+        if (const auto& script = document_.decodedFrom()) path = fullPathOf(*script);
+    } else if (const auto& file = document_.path()) {
         text = "Text file " + fileNameOf(*file);
         path = fullPathOf(*file);
     } else if (const auto& script = document_.decodedFrom()) {

@@ -17,8 +17,9 @@ class SourceMemo;
 
 // The permanent fields of the main window's status bar: where the caret is ("Ln 12, Col 5"),
 // what the document is ("Decoded from intro.ibi, 3 unknown codes", "Text file notes.txt",
-// "Untitled"), and the constants table in use ("constants.ini: 320 names"). Each follows its
-// source by itself; only the constants table is told, once it is loaded.
+// "Untitled", "Stopped: 1200 lines kept" after a decode or a load the user stopped), and the
+// constants table in use ("constants.ini: 320 names"). Each follows its source by itself; only
+// the constants table is told, once it is loaded.
 class DocumentStatus : public QObject {
   public:
     DocumentStatus(QStatusBar& bar, const SourceMemo& memo, const DocumentState& document);

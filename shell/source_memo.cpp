@@ -112,6 +112,10 @@ void SourceMemo::appendBytes(std::string_view text) {
 
 void SourceMemo::clearBytes() { SendScintilla(SCI_CLEARALL); }
 
+void SourceMemo::reserveBytes(std::size_t bytes) {
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(bytes));
+}
+
 bool SourceMemo::canUndo() const { return SendScintilla(SCI_CANUNDO) != 0; }
 
 bool SourceMemo::canRedo() const { return SendScintilla(SCI_CANREDO) != 0; }

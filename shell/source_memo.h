@@ -31,6 +31,10 @@ class SourceMemo : public QsciScintilla {
     // Adds text at the end, leaving the caret and the view where they are.
     void appendBytes(std::string_view text);
     void clearBytes();
+    // Makes room for a text of about the given size before it arrives, so that appending it
+    // piece by piece does not grow the editor's buffer again and again (each growth copies the
+    // whole text). Never shrinks the buffer; the text itself is unchanged.
+    void reserveBytes(std::size_t bytes);
 
     bool canUndo() const;
     bool canRedo() const;

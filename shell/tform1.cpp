@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenu>
@@ -12,9 +13,14 @@
 #include <QPalette>
 #include <QScreen>
 #include <QStatusBar>
+#include <algorithm>
+#include <cstdint>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "decoder/decompile.h"
 #include "decoder/output_lines.h"
+#include "base/file_io.h"
 #include "base/program_name.h"
 #include "base/script_path.h"
 #include "shell/document_status.h"
@@ -22,6 +28,7 @@
 #include "shell/error_box.h"
 #include "shell/file_dialogs.h"
 #include "shell/find_commands.h"
+#include "shell/memo_feed.h"
 #include "shell/script_lexer.h"
 #include "shell/source_memo.h"
 #include "shell/standard_keys.h"
@@ -46,6 +53,52 @@ const QString kUntitledTitle =
 // Qt reads "[*]" in a window title as the place of a modified-mark; doubled, it shows as typed.
 const QString kMarkPlace = "[*]";
 QString literalTitle(QString title) { return title.replace(kMarkPlace, "[*][*]"); }
+
+// The size of a regular file; nothing for anything else (a FIFO, a device), whose size says
+// nothing of what it will give.
+std::optional<std::uint64_t> regularFileSize(const FileDescriptor& file) {
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+// How much text a file of the given size probably gives, for sizing the editor's buffer
+// before it arrives: times `per` eighths, never beyond the capacity. A realistic script decodes
+// to about as many bytes as it has (a statement's code and members take about as many bytes as
+// its line has characters); a text file grows only by the CR put before each lone LF.
+std::size_t expectedTextSize(std::optional<std::uint64_t> fileSize, std::uint64_t eighths,
+                             std::size_t capacity) {
+    if (!fileSize) return 0;
+    const std::uint64_t expected = *fileSize / 8 * eighths + *fileSize % 8 * eighths / 8;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(expected, capacity));
+}
+
+// What the progress of reading file shows: the action and the file's name, and how far the
+// file has been read, which is where the descriptor stands (a FIFO cannot tell).
+FeedProgress progressOf(const FileDescriptor& file, const QString& action,
+                        const std::string& path, std::optional<std::uint64_t> totalBytes) {
+    const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
+    const int fd = file.get();
+    auto bytesRead = [fd]() -> std::optional<std::uint64_t> {
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (at < 0) return std::nullopt;
+        return static_cast<std::uint64_t>(at);
+    };
+    return {action + " " + name, bytesRead, totalBytes};
+}
+
+// The lines of the editor's text that end in a line break, and a last one that does not.
+std::size_t wholeLines(SourceMemo& memo) {
+    const std::string_view text = memo.bytes();
+    const auto lines = static_cast<std::size_t>(memo.lines());
+    return text.empty() || text.ends_with('\n') ? lines - 1 : lines;
+}
+
+// A decoded script's text, in eighths of the script's size.
+constexpr std::uint64_t kDecodedEighths = 8;
+// A text file's text, in eighths of its size: lines of 32 characters or more, ending in LF.
+constexpr std::uint64_t kTextEighths = 9;
 
 }  // namespace
 
@@ -232,6 +285,12 @@ void TForm1::dropEvent(QDropEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A window closed while a decode or a load fills the editor would free what the worker
+    // still reads (the constants); the window stays until the text is in.
+    if (filling_) {
+        event->ignore();
+        return;
+    }
     // A save asked for here that fails shows its error, and the window stays.
     bool closing = false;
     runGuarded(this, [this, &closing] { closing = mayReplaceDocument(); });
@@ -287,7 +346,8 @@ void TForm1::clearText() {
 
 void TForm1::openChosenFile(const std::string& path) {
     if (isCompiledScriptPath(path)) {
-        ScriptFile script(path);
+        // Opened as the decoder opens a script, with the same error when it does not open.
+        FileDescriptor script = openForReading(path);
         clearText();
         setUntitled();
         decodeScript(script, path);
@@ -296,32 +356,60 @@ void TForm1::openChosenFile(const std::string& path) {
     FileDescriptor file = openTextFile(path);
     clearText();
     setUntitled();
-    loadText(file, path);
-    setTitled(path);
+    if (loadText(file, path)) {
+        setTitled(path);
+    } else {
+        document_->setStopped(0);
+    }
 }
 
-void TForm1::decodeScript(ScriptFile& script, const std::string& path) {
+void TForm1::decodeScript(FileDescriptor& file, const std::string& path) {
     SourceMemo::FreshText fresh(*sourcememo);
-    MemoSink sink(*sourcememo);
-    OutputLines lines(sink);
-    lines.setCapacity(startup_.memoCapacity);
+    const std::optional<std::uint64_t> totalBytes = regularFileSize(file);
+    sourcememo->reserveBytes(expectedTextSize(totalBytes, kDecodedEighths, startup_.memoCapacity));
     // The lines decoded before an error stay in the editor; the error goes on to the box, and
     // the document is what was decoded in part, with no count of unknown codes.
     document_->setDecoded(path, std::nullopt);
-    document_->setDecoded(path, DecompileScript(script, path, lines, constants_));
+    // The script is read on the worker only, through the descriptor opened here.
+    ScriptFile script = ScriptFile::fromDescriptor(file.get());
+    std::size_t unknownCodes = 0;
+    const Filling filling(filling_);
+    const FeedEnd end = feedMemo(
+        *this, *sourcememo, progressOf(file, "Decoding", path, totalBytes),
+        [&](LineSink& sink) {
+            OutputLines lines(sink);
+            lines.setCapacity(startup_.memoCapacity);
+            unknownCodes = DecompileScript(script, path, lines, constants_);
+        });
+    // Stopped, the decode keeps its lines as after an error, without the error box.
+    if (end == FeedEnd::kStopped) {
+        document_->setStopped(wholeLines(*sourcememo));
+        return;
+    }
+    document_->setDecoded(path, unknownCodes);
 }
 
-void TForm1::loadText(FileDescriptor& file, const std::string& path) {
+bool TForm1::loadText(FileDescriptor& file, const std::string& path) {
     SourceMemo::FreshText fresh(*sourcememo);
-    MemoSink sink(*sourcememo);
     sourcememo->clearBytes();
+    const std::optional<std::uint64_t> totalBytes = regularFileSize(file);
+    sourcememo->reserveBytes(expectedTextSize(totalBytes, kTextEighths, startup_.memoCapacity));
+    const Filling filling(filling_);
+    FeedEnd end = FeedEnd::kComplete;
     try {
-        loadTextFile(file, path, startup_.memoCapacity, sink);
+        end = feedMemo(*this, *sourcememo, progressOf(file, "Loading", path, totalBytes),
+                       [&](LineSink& sink) {
+                           loadTextFile(file, path, startup_.memoCapacity, sink);
+                       });
     } catch (...) {
         // A text that did not load leaves the editor empty, not holding part of the file.
         sourcememo->clearBytes();
         throw;
     }
+    // Stopped, as after an error: part of a file must not become the document that Save
+    // writes back over the whole.
+    if (end == FeedEnd::kStopped) sourcememo->clearBytes();
+    return end == FeedEnd::kComplete;
 }
 
 // The commands ------------------------------------------------------------------------------

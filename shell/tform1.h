@@ -19,7 +19,6 @@ class QMenuBar;
 
 namespace korvel {
 class FileDescriptor;
-class ScriptFile;
 }  // namespace korvel
 
 namespace korvel::shell {
@@ -158,8 +157,22 @@ class TForm1 : public QMainWindow {
     // Handles the drag events of the window and of the editor; true when the event was a drag
     // carrying a local file.
     bool handleFileDrag(QEvent* event);
-    void decodeScript(ScriptFile& script, const std::string& path);
-    void loadText(FileDescriptor& file, const std::string& path);
+    void decodeScript(FileDescriptor& file, const std::string& path);
+    // False when the user stopped the load, which leaves the editor empty.
+    bool loadText(FileDescriptor& file, const std::string& path);
+
+    // Set while a decode or a load fills the editor from its worker thread.
+    class Filling {
+      public:
+        explicit Filling(bool& filling) : filling_(filling) { filling_ = true; }
+        Filling(const Filling&) = delete;
+        Filling& operator=(const Filling&) = delete;
+        ~Filling() { filling_ = false; }
+
+      private:
+        bool& filling_;
+    };
+    bool filling_ = false;
 
     Startup startup_;
     ConstantsTable constants_;
