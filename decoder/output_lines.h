@@ -86,7 +86,10 @@ private:
     }
     void flush();
 
-    static constexpr std::size_t kFlushSize = 64 * 1024;
+    // Text goes on in pieces of about this size: large enough that a sink's write (a system
+    // call, an append to the editor) costs little per byte, small enough that the memory of a
+    // decode stays a few MiB whatever the length of its output.
+    static constexpr std::size_t kFlushSize = 1024 * 1024;
 
     LineSink& sink_;
     std::string buffer_;
