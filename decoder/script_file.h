@@ -60,6 +60,17 @@ public:
         readAcrossChunks(dest, n);
     }
 
+    // Appends the next n bytes to out, as n reads of one byte would, copying them straight from
+    // the buffered chunk; throws "Read beyond end of file" when fewer are left.
+    void appendTo(std::string& out, std::size_t n) {
+        if (static_cast<std::size_t>(end_ - next_) >= n) {
+            out.append(reinterpret_cast<const char*>(next_), n);
+            next_ += n;
+            return;
+        }
+        appendAcrossChunks(out, n);
+    }
+
     // Releases the file. Reading afterwards behaves as at the end of the file.
     void close();
 
@@ -70,6 +81,7 @@ private:
     // The slow paths of skip and read, when the bytes run past the buffered chunk.
     void skipAcrossChunks(std::size_t n);
     void readAcrossChunks(std::uint8_t* dest, std::size_t n);
+    void appendAcrossChunks(std::string& out, std::size_t n);
     [[noreturn]] void throwAtEnd() const;
 
     FileDescriptor owned_;  // the file this object opened; standard input is not its to close

@@ -22,11 +22,8 @@ void appendText(ScriptFile& file, std::string& out) {
     file.skip(3);
     const std::uint8_t length = file.readByte();
     file.skip(3);
-    if (length >= 2) {
-        const std::size_t start = out.size();
-        out.resize(start + length - 1);
-        file.read(reinterpret_cast<std::uint8_t*>(out.data() + start), length - 1u);
-    }
+    // Copied straight from the file's buffer: no zero-filled room first.
+    if (length >= 2) file.appendTo(out, length - 1u);
     file.readByte();
 }
 

@@ -110,6 +110,33 @@ TEST_P(ScriptFileBytes, SkipConsumesExactlyTheBytesAskedFor) {
     EXPECT_TRUE(file.atEnd());
 }
 
+// Bulk copies (into a buffer, or appended to a text) give exactly the bytes that reads of one
+// byte would, within a chunk and across chunk borders.
+TEST_P(ScriptFileBytes, BulkCopiesGiveTheBytesInOrder) {
+    const std::string bytes = patternBytes(150'000);
+    ScriptFile file = open(bytes);
+    std::string copied = "before";
+    std::size_t position = 0;
+    bool append = true;
+    for (const std::size_t step : {0, 1, 65'530, 10, 0, 70'000, 14'000, 449}) {
+        if (append) {
+            file.appendTo(copied, step);
+        } else {
+            std::string chunk(step, '\0');
+            file.read(reinterpret_cast<std::uint8_t*>(chunk.data()), step);
+            copied += chunk;
+        }
+        append = !append;
+        position += step;
+    }
+    ASSERT_EQ(copied, "before" + bytes.substr(0, position));
+    ASSERT_EQ(bytes.size() - position, 10u);
+    // Past the end it fails, whatever it appended of what there was.
+    std::string tail;
+    expectError([&] { file.appendTo(tail, 11); }, kReadBeyondEnd);
+    EXPECT_TRUE(file.atEnd());
+}
+
 TEST_P(ScriptFileBytes, NothingCanBeReadAfterClose) {
     ScriptFile file = open("abc");
     EXPECT_EQ(file.readByte(), 'a');
