@@ -7,7 +7,7 @@ void DecodeOneLineStatement(DecodeContext& context, const OneLineStatementRow& r
     ScriptFile& file = context.file;
     file.skip(kRestOfBlockHeader);
     PendingLines pending(context.lines);
-    std::string& line = pending.newLine();
+    TextBuffer& line = pending.newLine();
     line.append(context.Indent);
     line.append(row.opening);
     bool first = true;
@@ -20,7 +20,7 @@ void DecodeOneLineStatement(DecodeContext& context, const OneLineStatementRow& r
         }
         // A constant: always a float, whatever its type byte says.
         file.readByte();
-        context.constants.appendConstantName(ReadFloat(file), line);
+        AppendConstantName(context.constants, ReadFloat(file), line);
     }
     line.append(row.closing);
     pending.commit();

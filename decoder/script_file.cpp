@@ -73,17 +73,6 @@ void ScriptFile::readAcrossChunks(std::uint8_t* dest, std::size_t n) {
     }
 }
 
-void ScriptFile::appendAcrossChunks(std::string& out, std::size_t n) {
-    while (n > 0) {
-        if (next_ == end_ && !fill()) throwAtEnd();
-        const std::size_t here = static_cast<std::size_t>(end_ - next_);
-        const std::size_t step = n < here ? n : here;
-        out.append(reinterpret_cast<const char*>(next_), step);
-        next_ += step;
-        n -= step;
-    }
-}
-
 bool ScriptFile::fill() {
     if (fd_ < 0) return false;
     const ssize_t got = readSome(fd_, buffer_.get(), kChunkSize);

@@ -62,13 +62,18 @@ public:
 
     // Appends the next n bytes to out, as n reads of one byte would, copying them straight from
     // the buffered chunk; throws "Read beyond end of file" when fewer are left.
-    void appendTo(std::string& out, std::size_t n) {
-        if (static_cast<std::size_t>(end_ - next_) >= n) {
-            out.append(reinterpret_cast<const char*>(next_), n);
-            next_ += n;
-            return;
+    template <typename Text>
+    void appendTo(Text& out, std::size_t n) {
+        while (static_cast<std::size_t>(end_ - next_) < n) {
+            // Across chunks: what this one holds, then the next.
+            const std::size_t here = static_cast<std::size_t>(end_ - next_);
+            out.append(std::string_view(reinterpret_cast<const char*>(next_), here));
+            next_ = end_;
+            n -= here;
+            if (!fill()) throwAtEnd();
         }
-        appendAcrossChunks(out, n);
+        out.append(std::string_view(reinterpret_cast<const char*>(next_), n));
+        next_ += n;
     }
 
     // Releases the file. Reading afterwards behaves as at the end of the file.
@@ -81,7 +86,6 @@ private:
     // The slow paths of skip and read, when the bytes run past the buffered chunk.
     void skipAcrossChunks(std::size_t n);
     void readAcrossChunks(std::uint8_t* dest, std::size_t n);
-    void appendAcrossChunks(std::string& out, std::size_t n);
     [[noreturn]] void throwAtEnd() const;
 
     FileDescriptor owned_;  // the file this object opened; standard input is not its to close
