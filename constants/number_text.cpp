@@ -1,5 +1,6 @@
 #include "constants/number_text.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -314,9 +315,31 @@ inline char* writeThreeDecimal(float value, char* out) {
     const SmallFloat small = splitSmall(bits, biased);
     const std::uint64_t thousandths =
         (small.mantissa * 1000 + (std::uint64_t{1} << (small.shift - 1))) >> small.shift;
+    out = writeSign(bits, out);
+    if (thousandths < kPowersOfTen[8]) {
+        // Below 100,000 (nearly every script float) without dividing by 1000 first, which
+        // would put a long multiply before the digits: the eight digits of the thousandths,
+        // the leading zeros shifted out but one before the point, then the point and the last
+        // three digits stored over the place where those stood.
+        const unsigned digits = std::max(decimalDigits(thousandths), 4u);
+        const std::uint64_t word = eightDigits(static_cast<std::uint32_t>(thousandths));
+        if constexpr (kLittleEndian) {
+            const std::uint64_t shown = word >> (8 * (8 - digits));
+            std::memcpy(out, &shown, 8);
+            const auto tail = static_cast<std::uint32_t>('.' | (word >> 40) << 8);
+            std::memcpy(out + digits - 3, &tail, 4);
+        } else {
+            const std::uint64_t shown = word << (8 * (8 - digits));
+            std::memcpy(out, &shown, 8);
+            const auto tail =
+                static_cast<std::uint32_t>(std::uint32_t{'.'} << 24 | (word & 0xFFFFFF));
+            std::memcpy(out + digits - 3, &tail, 4);
+        }
+        return out + digits + 1;
+    }
     const auto whole = static_cast<std::uint32_t>(thousandths / 1000);
     const auto decimals = static_cast<std::uint32_t>(thousandths - std::uint64_t{whole} * 1000);
-    out = writeUpTo8Digits(whole, writeSign(bits, out));
+    out = writeUpTo8Digits(whole, out);
     std::memcpy(out, kPointDecimals.text[decimals], 4);
     return out + 4;
 }
