@@ -13,6 +13,18 @@ constexpr std::size_t kRestOfHeader = 7;
 // The rest of a composite member: type word rest, size word and 4 data bytes nobody uses.
 constexpr std::size_t kRestOfComposite = 11;
 
+// A float member after its type byte: the rest of the header, then the value.
+constexpr std::size_t kFloatMemberRest = kRestOfHeader + 4;
+
+// The float stored in the 4 bytes at data.
+inline float floatFrom(const std::uint8_t* data) {
+    // Least significant byte first, whatever the byte order of this machine.
+    const std::uint32_t bits = data[0] | static_cast<std::uint32_t>(data[1]) << 8 |
+                               static_cast<std::uint32_t>(data[2]) << 16 |
+                               static_cast<std::uint32_t>(data[3]) << 24;
+    return std::bit_cast<float>(bits);
+}
+
 // A sub-member's kind is fixed by its place in the composite, so its type byte is not looked at.
 void discardTypeByte(ScriptFile& file) { file.readByte(); }
 
@@ -31,6 +43,8 @@ void appendText(ScriptFile& file, Text& out) {
 
 // A float sub-member: its type byte and the float itself.
 float readFloatMember(ScriptFile& file) {
+    if (const std::uint8_t* member = file.take(1 + kFloatMemberRest))
+        return floatFrom(member + 1 + kRestOfHeader);
     discardTypeByte(file);
     return ReadFloat(file);
 }
@@ -87,14 +101,13 @@ int readValueOfType(std::uint8_t type, ScriptFile& file, const ConstantsTable& c
 }  // namespace
 
 float ReadFloat(ScriptFile& file) {
+    if (const std::uint8_t* rest = file.take(kFloatMemberRest))
+        return floatFrom(rest + kRestOfHeader);
+    // Near the end of the buffered chunk or of the file: field by field.
     file.skip(kRestOfHeader);
     std::uint8_t data[4];
     file.read(data, sizeof data);
-    // Least significant byte first, whatever the byte order of this machine.
-    const std::uint32_t bits = data[0] | static_cast<std::uint32_t>(data[1]) << 8 |
-                               static_cast<std::uint32_t>(data[2]) << 16 |
-                               static_cast<std::uint32_t>(data[3]) << 24;
-    return std::bit_cast<float>(bits);
+    return floatFrom(data);
 }
 
 template <typename Text>
