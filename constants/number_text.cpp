@@ -82,13 +82,11 @@ constexpr std::uint64_t kPowersOfTen[20] = {1ull,
                                             1000000000000000000ull,
                                             10000000000000000000ull};
 
-// The number of decimal digits of n, 1 for 0, without a loop: 1233 / 4096 is just above
-// log10(2), so the bit width gives the digit count or one less, and one compare decides.
-inline unsigned decimalDigits(std::uint64_t n) {
-    // n | 1 makes 0 count as 1 and changes no other count, as every power of ten is even.
-    const std::uint64_t atLeastOne = n | 1;
-    const unsigned guess = static_cast<unsigned>(std::bit_width(atLeastOne)) * 1233 >> 12;
-    return guess + (atLeastOne >= kPowersOfTen[guess] ? 1 : 0);
+// The number of decimal digits of n below 10^8, 1 for 0: independent compares, which the
+// processor makes side by side, so the wait is shorter than for a count from the bit width.
+inline unsigned digitsBelow10To8(std::uint32_t n) {
+    return 1u + (n >= 10u) + (n >= 100u) + (n >= 1000u) + (n >= 10000u) + (n >= 100000u) +
+           (n >= 1000000u) + (n >= 10000000u);
 }
 
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
@@ -121,7 +119,7 @@ inline std::uint64_t eightDigits(std::uint32_t n) {
 // made at once, the leading zeros shifted out and one word stored, so there is no loop and no
 // branch on the length. Stores 8 bytes whatever the length.
 inline char* writeUpTo8Digits(std::uint32_t n, char* out) {
-    const unsigned length = decimalDigits(n);
+    const unsigned length = digitsBelow10To8(n);
     const unsigned dropped = 8 * (8 - length);
     std::uint64_t word = eightDigits(n);
     if constexpr (kLittleEndian)
@@ -321,7 +319,8 @@ inline char* writeThreeDecimal(float value, char* out) {
         // would put a long multiply before the digits: the eight digits of the thousandths,
         // the leading zeros shifted out but one before the point, then the point and the last
         // three digits stored over the place where those stood.
-        const unsigned digits = std::max(decimalDigits(thousandths), 4u);
+        const unsigned digits =
+            std::max(digitsBelow10To8(static_cast<std::uint32_t>(thousandths)), 4u);
         const std::uint64_t word = eightDigits(static_cast<std::uint32_t>(thousandths));
         if constexpr (kLittleEndian) {
             const std::uint64_t shown = word >> (8 * (8 - digits));
