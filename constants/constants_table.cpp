@@ -30,13 +30,13 @@ void ConstantsTable::ConstantName(float value, std::string& result) const {
     appendConstantName(value, result);
 }
 
+const std::string* ConstantsTable::findConstantName(float value) const {
+    if (index_.empty() || std::isnan(value)) return nullptr;
+    return index_.find(indexKey(value));
+}
+
 void ConstantsTable::appendConstantName(float value, std::string& out) const {
-    if (!index_.empty() && !std::isnan(value)) {
-        if (const std::string* name = index_.find(indexKey(value))) {
-            out.append(*name);
-            return;
-        }
-    }
+    if (const std::string* name = findConstantName(value)) return out.append(*name), void();
     appendWholeText(value, out);
 }
 

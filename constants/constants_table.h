@@ -43,6 +43,9 @@ public:
     void ConstantName(float value, std::string& result) const;
     // The same, appending to out instead of replacing it.
     void appendConstantName(float value, std::string& out) const;
+    // The name that wins the lookup of value, or null when there is none (then the text is the
+    // whole-number text of value).
+    const std::string* findConstantName(float value) const;
 
     // Releases every entry; the table is then empty.
     void FreeConstants();

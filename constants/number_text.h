@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace korvel {
@@ -17,6 +18,14 @@ void appendWholeText(float value, std::string& out);
 // gives 0.063), "-" whenever the sign bit is set (-0.000). From 2^120 on, infinities and NaN: as
 // the whole-number text.
 void appendThreeDecimalText(float value, std::string& out);
+
+// The same two forms written through a pointer, for callers that build text in room of their
+// own: each writes its text at out and returns the end of it. out must have room for
+// kNumberTextRoom bytes; the bytes after the text, within that room, may be overwritten.
+// The longest text is 42 bytes: "-", the 37 digits of a whole number below 2^120 and ".000".
+inline constexpr std::size_t kNumberTextRoom = 48;
+char* writeWholeText(float value, char* out);
+char* writeThreeDecimalText(float value, char* out);
 
 std::string wholeText(float value);
 std::string threeDecimalText(float value);

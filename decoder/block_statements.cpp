@@ -23,12 +23,12 @@ public:
     }
 
     // The header line, for the members to be appended to.
-    std::string& header() { return *header_; }
+    TextBuffer& header() { return *header_; }
 
     // Ends the header line with headerEnd, adds the opening brace and opens the block.
     void open(std::string_view headerEnd) {
         header_->append(headerEnd);
-        std::string& brace = pending_.newLine();
+        TextBuffer& brace = pending_.newLine();
         brace.append(context_.Indent);
         brace.push_back('{');
         pending_.commit();
@@ -38,7 +38,7 @@ public:
 private:
     DecodeContext& context_;
     PendingLines pending_;
-    std::string* header_;
+    TextBuffer* header_;
 };
 
 }  // namespace
@@ -51,11 +51,11 @@ void TaskStatement(DecodeContext& context) {
 
 void AffectStatement(DecodeContext& context) {
     BlockOpening block(context, "affect ( ");
-    std::string& line = block.header();
+    TextBuffer& line = block.header();
     ReadParameter(context.file, context.constants, line);
     line.append(", ");
     context.file.readByte();  // the second member is always a float, whatever its type byte
-    context.constants.appendConstantName(ReadFloat(context.file), line);
+    AppendConstantName(context.constants, ReadFloat(context.file), line);
     block.open(" )");
 }
 
@@ -63,7 +63,7 @@ void IfStatement(DecodeContext& context) {
     // The whole comparison stands between one pair of "$" signs, so the operands are not
     // wrapped again.
     BlockOpening block(context, "if ( $");
-    std::string& line = block.header();
+    TextBuffer& line = block.header();
     ReadOperand(context.file, context.constants, line);
     line.push_back(' ');
     ReadOperator(context.file, line);
@@ -87,7 +87,7 @@ void BlockEndStatement(DecodeContext& context) {
     // A block end at depth zero stays at depth zero and writes its brace at column zero.
     if (!context.Indent.empty()) context.Indent.pop_back();
     PendingLines pending(context.lines);
-    std::string& brace = pending.newLine();
+    TextBuffer& brace = pending.newLine();
     brace.append(context.Indent);
     brace.push_back('}');
     pending.newLine();  // an empty line after every block

@@ -22,7 +22,7 @@ int readMemberCount(ScriptFile& file) {
 // The end of the file at a member boundary ends the list quietly; inside a member it is an
 // error. A member whose type code is not a value gets its separator and nothing else: only its
 // type byte is consumed, and its remaining bytes are taken as further members.
-void readMembers(DecodeContext& context, int remaining, bool separatorDue, std::string& line) {
+void readMembers(DecodeContext& context, int remaining, bool separatorDue, TextBuffer& line) {
     ScriptFile& file = context.file;
     while (remaining > 0 && !file.atEnd()) {
         if (separatorDue) line.append(", ");
@@ -38,13 +38,13 @@ void CameraStatement(DecodeContext& context) {
     ScriptFile& file = context.file;
     const int count = readMemberCount(file);
     PendingLines pending(context.lines);
-    std::string& line = pending.newLine();
+    TextBuffer& line = pending.newLine();
     line.append(context.Indent);
     line.append("camera ( ");
     // The first member is read whatever the count says, and is always a float shown by its
     // constant name.
     file.readByte();
-    context.constants.appendConstantName(ReadFloat(file), line);
+    AppendConstantName(context.constants, ReadFloat(file), line);
     readMembers(context, count - 1, true, line);
     line.append(" );");
     pending.commit();
@@ -53,7 +53,7 @@ void CameraStatement(DecodeContext& context) {
 void MoveStatement(DecodeContext& context) {
     const int count = readMemberCount(context.file);
     PendingLines pending(context.lines);
-    std::string& line = pending.newLine();
+    TextBuffer& line = pending.newLine();
     line.append(context.Indent);
     line.append("move ( ");
     readMembers(context, count, false, line);

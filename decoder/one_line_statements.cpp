@@ -1,29 +1,64 @@
+#include <utility>
+
 #include "decoder/statement_handlers.h"
 #include "decoder/values.h"
 
 namespace korvel {
 
-void DecodeOneLineStatement(DecodeContext& context, const OneLineStatementRow& row) {
-    ScriptFile& file = context.file;
-    file.skip(kRestOfBlockHeader);
+namespace {
+
+// Member Member of row Row, with the separator before it.
+template <std::size_t Row, std::size_t Member>
+void renderMember(DecodeContext& context, TextBuffer& line) {
+    constexpr char kind = kOneLineStatements[Row].members[Member];
+    static_assert(kind == 'P' || kind == 'C');
+    if constexpr (Member > 0) line.append(", ");
+    if constexpr (kind == 'P') {
+        ReadParameter(context.file, context.constants, line);
+    } else {
+        // A constant: always a float, whatever its type byte says.
+        context.file.readByte();
+        AppendConstantName(context.constants, ReadFloat(context.file), line);
+    }
+}
+
+template <std::size_t Row, std::size_t... Members>
+void renderMembers(DecodeContext& context, TextBuffer& line, std::index_sequence<Members...>) {
+    (renderMember<Row, Members>(context, line), ...);
+}
+
+}  // namespace
+
+template <std::size_t Row>
+void DecodeOneLineStatement(DecodeContext& context) {
+    constexpr const OneLineStatementRow& row = kOneLineStatements[Row];
+    context.file.skip(kRestOfBlockHeader);
     PendingLines pending(context.lines);
-    std::string& line = pending.newLine();
+    TextBuffer& line = pending.newLine();
     line.append(context.Indent);
     line.append(row.opening);
-    bool first = true;
-    for (const char member : row.members) {
-        if (!first) line.append(", ");
-        first = false;
-        if (member == 'P') {
-            ReadParameter(file, context.constants, line);
-            continue;
-        }
-        // A constant: always a float, whatever its type byte says.
-        file.readByte();
-        context.constants.appendConstantName(ReadFloat(file), line);
-    }
+    renderMembers<Row>(context, line, std::make_index_sequence<row.members.size()>());
     line.append(row.closing);
     pending.commit();
 }
+
+// One per row of the table.
+static_assert(std::size(kOneLineStatements) == 16);
+template void DecodeOneLineStatement<0>(DecodeContext&);
+template void DecodeOneLineStatement<1>(DecodeContext&);
+template void DecodeOneLineStatement<2>(DecodeContext&);
+template void DecodeOneLineStatement<3>(DecodeContext&);
+template void DecodeOneLineStatement<4>(DecodeContext&);
+template void DecodeOneLineStatement<5>(DecodeContext&);
+template void DecodeOneLineStatement<6>(DecodeContext&);
+template void DecodeOneLineStatement<7>(DecodeContext&);
+template void DecodeOneLineStatement<8>(DecodeContext&);
+template void DecodeOneLineStatement<9>(DecodeContext&);
+template void DecodeOneLineStatement<10>(DecodeContext&);
+template void DecodeOneLineStatement<11>(DecodeContext&);
+template void DecodeOneLineStatement<12>(DecodeContext&);
+template void DecodeOneLineStatement<13>(DecodeContext&);
+template void DecodeOneLineStatement<14>(DecodeContext&);
+template void DecodeOneLineStatement<15>(DecodeContext&);
 
 }  // namespace korvel

@@ -23,9 +23,9 @@ void OutputLines::finish() {
 void OutputLines::flush() {
     if (buffer_.empty()) return;
     // Empty the buffer before handing it on, so a sink that throws cannot get it twice.
-    std::string pending;
+    TextBuffer pending;
     pending.swap(buffer_);
-    sink_.write(pending);
+    sink_.write(pending.view());
     pending.clear();
     buffer_.swap(pending);
 }

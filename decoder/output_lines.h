@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "decoder/text_buffer.h"
+
 namespace korvel {
 
 // Where the text of OutputLines goes: a stream of bytes in which every line ends in CR LF.
@@ -86,10 +88,13 @@ private:
     }
     void flush();
 
-    static constexpr std::size_t kFlushSize = 64 * 1024;
+    // Text goes on in pieces of about this size: large enough that a sink's write (a system
+    // call, an append to the editor) costs little per byte, small enough that the memory of a
+    // decode stays a few MiB whatever the length of its output.
+    static constexpr std::size_t kFlushSize = 1024 * 1024;
 
     LineSink& sink_;
-    std::string buffer_;
+    TextBuffer buffer_;
     std::size_t count_ = 0;
     std::size_t size_ = 0;  // bytes of text so far, line breaks included
     std::size_t capacity_ = std::numeric_limits<std::size_t>::max();
@@ -112,7 +117,7 @@ public:
 
     // Starts the next line and returns the text to append it to. The reference stays valid
     // until the next call or commit().
-    std::string& newLine() {
+    TextBuffer& newLine() {
         if (lines_.lineOpen_) lines_.buffer_.append(OutputLines::kLineBreak);
         lines_.lineOpen_ = true;
         ++added_;
@@ -125,7 +130,7 @@ public:
 
 private:
     void rollBack() {
-        lines_.buffer_.resize(start_);
+        lines_.buffer_.truncate(start_);
         lines_.lineOpen_ = lineWasOpen_;
     }
 

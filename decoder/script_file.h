@@ -49,6 +49,17 @@ public:
         skipAcrossChunks(n);
     }
 
+    // When the next n bytes are all in the buffered chunk, consumes them and returns where they
+    // are; else returns null and reads nothing, and the caller reads them by the byte-wise
+    // calls, which fail at the end of the file exactly where reads of one byte would. Lets a
+    // member of fixed size be read with one bounds check instead of one per field.
+    const std::uint8_t* take(std::size_t n) {
+        if (static_cast<std::size_t>(end_ - next_) < n) return nullptr;
+        const std::uint8_t* bytes = next_;
+        next_ += n;
+        return bytes;
+    }
+
     // Reads n bytes into dest, as n reads of one byte would; throws "Read beyond end of file"
     // when fewer are left.
     void read(std::uint8_t* dest, std::size_t n) {
@@ -58,6 +69,22 @@ public:
             return;
         }
         readAcrossChunks(dest, n);
+    }
+
+    // Appends the next n bytes to out, as n reads of one byte would, copying them straight from
+    // the buffered chunk; throws "Read beyond end of file" when fewer are left.
+    template <typename Text>
+    void appendTo(Text& out, std::size_t n) {
+        while (static_cast<std::size_t>(end_ - next_) < n) {
+            // Across chunks: what this one holds, then the next.
+            const std::size_t here = static_cast<std::size_t>(end_ - next_);
+            out.append(std::string_view(reinterpret_cast<const char*>(next_), here));
+            next_ = end_;
+            n -= here;
+            if (!fill()) throwAtEnd();
+        }
+        out.append(std::string_view(reinterpret_cast<const char*>(next_), n));
+        next_ += n;
     }
 
     // Releases the file. Reading afterwards behaves as at the end of the file.

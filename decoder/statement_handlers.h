@@ -48,8 +48,11 @@ inline constexpr OneLineStatementRow kOneLineStatements[] = {
     {31, "", "flush (   );", ""},
 };
 
-// Decodes the block of the one-line statement described by row.
-void DecodeOneLineStatement(DecodeContext& context, const OneLineStatementRow& row);
+// Decodes the block of the one-line statement of row Row of kOneLineStatements. Made for each
+// row, so that its texts and members are known when it is compiled: the literals are copied
+// without a library call and the members follow each other without a loop.
+template <std::size_t Row>
+void DecodeOneLineStatement(DecodeContext& context);
 
 // constexpr rather than consteval: clang 14 rejects a consteval call on a template parameter.
 // The constexpr variable below still forces the search to run at compile time.
@@ -63,8 +66,7 @@ constexpr std::size_t oneLineRowIndex(std::uint8_t code) {
 // The handler of the one-line statement with the given code; the row is found at compile time.
 template <std::uint8_t Code>
 void OneLineStatement(DecodeContext& context) {
-    constexpr std::size_t row = oneLineRowIndex(Code);
-    DecodeOneLineStatement(context, kOneLineStatements[row]);
+    DecodeOneLineStatement<oneLineRowIndex(Code)>(context);
 }
 
 // Block openings: an empty line, the header line and "{", then one TAB more of Indent.

@@ -50,8 +50,6 @@ constexpr std::array<StatementHandler, 256> buildDispatch() {
     return table;
 }
 
-constexpr std::array<StatementHandler, 256> kDispatch = buildDispatch();
-
 // Each code has one row, and every one-line statement has its row here.
 constexpr bool rowsAreComplete() {
     std::array<int, 256> rows{};
@@ -65,6 +63,6 @@ static_assert(rowsAreComplete());
 
 }  // namespace
 
-StatementHandler statementHandler(std::uint8_t code) { return kDispatch[code]; }
+constexpr std::array<StatementHandler, 256> kStatementHandlers = buildDispatch();
 
 }  // namespace korvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "decoder/decode_context.h"
@@ -11,7 +12,12 @@ namespace korvel {
 // only after all of its members have been read, so a block cut short adds nothing.
 using StatementHandler = void (*)(DecodeContext&);
 
-// The handler of a statement code, or null for a code the format does not know.
-StatementHandler statementHandler(std::uint8_t code);
+// Every code's handler, null for a code the format does not know; made from the statement
+// table at compile time.
+extern const std::array<StatementHandler, 256> kStatementHandlers;
+
+// The handler of a statement code, or null for a code the format does not know. Inline: it is
+// looked up once per block.
+inline StatementHandler statementHandler(std::uint8_t code) { return kStatementHandlers[code]; }
 
 }  // namespace korvel

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "constants/number_text.h"
+#include "decoder/text_buffer.h"
 
 namespace korvel {
 namespace {
@@ -12,41 +13,64 @@ constexpr std::size_t kRestOfHeader = 7;
 // The rest of a composite member: type word rest, size word and 4 data bytes nobody uses.
 constexpr std::size_t kRestOfComposite = 11;
 
+// A float member after its type byte: the rest of the header, then the value.
+constexpr std::size_t kFloatMemberRest = kRestOfHeader + 4;
+
+// The float stored in the 4 bytes at data.
+inline float floatFrom(const std::uint8_t* data) {
+    // Least significant byte first, whatever the byte order of this machine.
+    const std::uint32_t bits = data[0] | static_cast<std::uint32_t>(data[1]) << 8 |
+                               static_cast<std::uint32_t>(data[2]) << 16 |
+                               static_cast<std::uint32_t>(data[3]) << 24;
+    return std::bit_cast<float>(bits);
+}
+
 // A sub-member's kind is fixed by its place in the composite, so its type byte is not looked at.
 void discardTypeByte(ScriptFile& file) { file.readByte(); }
 
 // The characters of a text member, after its type byte: the size word's first byte L counts the
 // characters plus a terminator, which is read but not examined. L of 0 or 1 means no characters,
 // and still one terminator byte.
-void appendText(ScriptFile& file, std::string& out) {
+template <typename Text>
+void appendText(ScriptFile& file, Text& out) {
     file.skip(3);
     const std::uint8_t length = file.readByte();
     file.skip(3);
-    if (length >= 2) {
-        const std::size_t start = out.size();
-        out.resize(start + length - 1);
-        file.read(reinterpret_cast<std::uint8_t*>(out.data() + start), length - 1u);
-    }
+    // Copied straight from the file's buffer: no zero-filled room first.
+    if (length >= 2) file.appendTo(out, length - 1u);
     file.readByte();
 }
 
 // A float sub-member: its type byte and the float itself.
 float readFloatMember(ScriptFile& file) {
+    if (const std::uint8_t* member = file.take(1 + kFloatMemberRest))
+        return floatFrom(member + 1 + kRestOfHeader);
     discardTypeByte(file);
     return ReadFloat(file);
 }
 
+// The number forms, through a pointer into the buffer's room or appended to a string.
+void appendThreeDecimals(float value, TextBuffer& out) {
+    out.setEnd(writeThreeDecimalText(value, out.room(kNumberTextRoom)));
+}
+void appendThreeDecimals(float value, std::string& out) { appendThreeDecimalText(value, out); }
+void appendWhole(float value, TextBuffer& out) {
+    out.setEnd(writeWholeText(value, out.room(kNumberTextRoom)));
+}
+void appendWhole(float value, std::string& out) { appendWholeText(value, out); }
+
 // One of the three expressions, by its type code.
+template <typename Text>
 void readExpression(std::uint8_t type, ScriptFile& file, const ConstantsTable& constants,
-                    std::string& out) {
+                    Text& out) {
     if (type == kGetType) return ReadGet(file, constants, out);
     if (type == kRandomType) return ReadRandom(file, out);
     ReadTag(file, constants, out);
 }
 
-template <bool Wrap>
+template <bool Wrap, typename Text>
 int readValueOfType(std::uint8_t type, ScriptFile& file, const ConstantsTable& constants,
-                    std::string& out) {
+                    Text& out) {
     switch (type) {
         case kStringType:
             ReadString(file, out);
@@ -77,85 +101,100 @@ int readValueOfType(std::uint8_t type, ScriptFile& file, const ConstantsTable& c
 }  // namespace
 
 float ReadFloat(ScriptFile& file) {
+    if (const std::uint8_t* rest = file.take(kFloatMemberRest))
+        return floatFrom(rest + kRestOfHeader);
+    // Near the end of the buffered chunk or of the file: field by field.
     file.skip(kRestOfHeader);
     std::uint8_t data[4];
     file.read(data, sizeof data);
-    // Least significant byte first, whatever the byte order of this machine.
-    const std::uint32_t bits = data[0] | static_cast<std::uint32_t>(data[1]) << 8 |
-                               static_cast<std::uint32_t>(data[2]) << 16 |
-                               static_cast<std::uint32_t>(data[3]) << 24;
-    return std::bit_cast<float>(bits);
+    return floatFrom(data);
 }
 
-void ReadString(ScriptFile& file, std::string& out) {
+template <typename Text>
+void ReadString(ScriptFile& file, Text& out) {
     out.push_back('"');
     appendText(file, out);
     out.push_back('"');
 }
 
-void ReadIdentifier(ScriptFile& file, std::string& out) { appendText(file, out); }
-
-void ReadFloatText(ScriptFile& file, std::string& out) {
-    appendThreeDecimalText(ReadFloat(file), out);
+template <typename Text>
+void ReadIdentifier(ScriptFile& file, Text& out) {
+    appendText(file, out);
 }
 
-void ReadWholeText(ScriptFile& file, std::string& out) { appendWholeText(ReadFloat(file), out); }
+template <typename Text>
+void ReadFloatText(ScriptFile& file, Text& out) {
+    appendThreeDecimals(ReadFloat(file), out);
+}
 
-void ReadVector(ScriptFile& file, std::string& out) {
+template <typename Text>
+void ReadWholeText(ScriptFile& file, Text& out) {
+    appendWhole(ReadFloat(file), out);
+}
+
+template <typename Text>
+void ReadVector(ScriptFile& file, Text& out) {
     file.skip(kRestOfComposite);
     out.append("< ");
-    appendThreeDecimalText(readFloatMember(file), out);
+    appendThreeDecimals(readFloatMember(file), out);
     out.push_back(' ');
-    appendThreeDecimalText(readFloatMember(file), out);
+    appendThreeDecimals(readFloatMember(file), out);
     out.push_back(' ');
-    appendThreeDecimalText(readFloatMember(file), out);
+    appendThreeDecimals(readFloatMember(file), out);
     out.append(" >");
 }
 
-void ReadGet(ScriptFile& file, const ConstantsTable& constants, std::string& out) {
+template <typename Text>
+void ReadGet(ScriptFile& file, const ConstantsTable& constants, Text& out) {
     file.skip(kRestOfComposite);
     out.append("get( ");
-    constants.appendConstantName(readFloatMember(file), out);
+    AppendConstantName(constants, readFloatMember(file), out);
     out.append(", ");
     discardTypeByte(file);
     ReadString(file, out);
     out.append(" )");
 }
 
-void ReadRandom(ScriptFile& file, std::string& out) {
+template <typename Text>
+void ReadRandom(ScriptFile& file, Text& out) {
     file.skip(kRestOfComposite);
     out.append("random( ");
-    appendWholeText(readFloatMember(file), out);
+    appendWhole(readFloatMember(file), out);
     out.append(", ");
-    appendWholeText(readFloatMember(file), out);
+    appendWhole(readFloatMember(file), out);
     out.append(" )");
 }
 
-void ReadTag(ScriptFile& file, const ConstantsTable& constants, std::string& out) {
+template <typename Text>
+void ReadTag(ScriptFile& file, const ConstantsTable& constants, Text& out) {
     file.skip(kRestOfComposite);
     out.append("tag( ");
     discardTypeByte(file);
     ReadString(file, out);
     out.append(", ");
-    constants.appendConstantName(readFloatMember(file), out);
+    AppendConstantName(constants, readFloatMember(file), out);
     // No space before the closing parenthesis here, unlike get and random.
     out.push_back(')');
 }
 
+template <typename Text>
 int ReadParameterOfType(std::uint8_t type, ScriptFile& file, const ConstantsTable& constants,
-                        std::string& out) {
+                        Text& out) {
     return readValueOfType<true>(type, file, constants, out);
 }
 
-void ReadParameter(ScriptFile& file, const ConstantsTable& constants, std::string& out) {
+template <typename Text>
+void ReadParameter(ScriptFile& file, const ConstantsTable& constants, Text& out) {
     readValueOfType<true>(file.readByte(), file, constants, out);
 }
 
-void ReadOperand(ScriptFile& file, const ConstantsTable& constants, std::string& out) {
+template <typename Text>
+void ReadOperand(ScriptFile& file, const ConstantsTable& constants, Text& out) {
     readValueOfType<false>(file.readByte(), file, constants, out);
 }
 
-void ReadOperator(ScriptFile& file, std::string& out) {
+template <typename Text>
+void ReadOperator(ScriptFile& file, Text& out) {
     const std::uint8_t type = file.readByte();
     file.skip(kRestOfComposite);
     switch (type) {
@@ -175,5 +214,32 @@ void ReadOperator(ScriptFile& file, std::string& out) {
             break;
     }
 }
+
+void AppendConstantName(const ConstantsTable& constants, float value, std::string& out) {
+    constants.appendConstantName(value, out);
+}
+
+void AppendConstantName(const ConstantsTable& constants, float value, TextBuffer& out) {
+    if (const std::string* name = constants.findConstantName(value)) return out.append(*name);
+    appendWhole(value, out);
+}
+
+// Every reader for both kinds of text.
+#define KORVEL_VALUE_READERS(Text)                                                             \
+    template void ReadString(ScriptFile&, Text&);                                              \
+    template void ReadIdentifier(ScriptFile&, Text&);                                          \
+    template void ReadFloatText(ScriptFile&, Text&);                                           \
+    template void ReadWholeText(ScriptFile&, Text&);                                           \
+    template void ReadVector(ScriptFile&, Text&);                                              \
+    template void ReadGet(ScriptFile&, const ConstantsTable&, Text&);                          \
+    template void ReadRandom(ScriptFile&, Text&);                                              \
+    template void ReadTag(ScriptFile&, const ConstantsTable&, Text&);                          \
+    template int ReadParameterOfType(std::uint8_t, ScriptFile&, const ConstantsTable&, Text&); \
+    template void ReadParameter(ScriptFile&, const ConstantsTable&, Text&);                    \
+    template void ReadOperand(ScriptFile&, const ConstantsTable&, Text&);                      \
+    template void ReadOperator(ScriptFile&, Text&);
+KORVEL_VALUE_READERS(std::string)
+KORVEL_VALUE_READERS(TextBuffer)
+#undef KORVEL_VALUE_READERS
 
 }  // namespace korvel

@@ -5,6 +5,7 @@
 
 #include "constants/constants_table.h"
 #include "decoder/script_file.h"
+#include "decoder/text_buffer.h"
 
 namespace korvel {
 
@@ -16,7 +17,12 @@ namespace korvel {
 // out of bytes throws "Read beyond end of file" from inside the reader.
 //
 // The readers append their rendering to out rather than return a new string, so that a
-// statement's line is built in one buffer without temporaries.
+// statement's line is built in one buffer without temporaries. out is the decoder's TextBuffer
+// or a std::string (for whoever wants a rendering on its own); each reader is made for both.
+
+// A constant's name, or the whole form of the value when no constant has it.
+void AppendConstantName(const ConstantsTable& constants, float value, std::string& out);
+void AppendConstantName(const ConstantsTable& constants, float value, TextBuffer& out);
 
 // Type codes of members.
 enum MemberTypeCode : std::uint8_t {
@@ -38,40 +44,52 @@ enum MemberTypeCode : std::uint8_t {
 float ReadFloat(ScriptFile& file);
 
 // A string member, in double quotes; the characters are copied as they are, nothing escaped.
-void ReadString(ScriptFile& file, std::string& out);
+template <typename Text>
+void ReadString(ScriptFile& file, Text& out);
 // An identifier member: its characters, bare.
-void ReadIdentifier(ScriptFile& file, std::string& out);
+template <typename Text>
+void ReadIdentifier(ScriptFile& file, Text& out);
 
 // A float member in three-decimal form ("2.500") and in whole form ("3").
-void ReadFloatText(ScriptFile& file, std::string& out);
-void ReadWholeText(ScriptFile& file, std::string& out);
+template <typename Text>
+void ReadFloatText(ScriptFile& file, Text& out);
+template <typename Text>
+void ReadWholeText(ScriptFile& file, Text& out);
 
 // "< x y z >", each component in three-decimal form.
-void ReadVector(ScriptFile& file, std::string& out);
+template <typename Text>
+void ReadVector(ScriptFile& file, Text& out);
 // "get( " + constant name of the float + ", " + the string + " )".
-void ReadGet(ScriptFile& file, const ConstantsTable& constants, std::string& out);
+template <typename Text>
+void ReadGet(ScriptFile& file, const ConstantsTable& constants, Text& out);
 // "random( " + first float + ", " + second float + " )", both in whole form.
-void ReadRandom(ScriptFile& file, std::string& out);
+template <typename Text>
+void ReadRandom(ScriptFile& file, Text& out);
 // "tag( " + the string + ", " + constant name of the float + ")".
-void ReadTag(ScriptFile& file, const ConstantsTable& constants, std::string& out);
+template <typename Text>
+void ReadTag(ScriptFile& file, const ConstantsTable& constants, Text& out);
 
 // Reads a member whose type byte the caller has just read as type, rendering it as a statement
 // argument: strings, floats (three decimals), identifiers and vectors as their readers do, the
 // get, random and tag expressions between "$" signs. Returns how many members it consumed,
 // sub-members included (1, 4 for a vector, 3 for an expression), or 0 for a type code that is
 // not a value: then it renders nothing and reads nothing more.
+template <typename Text>
 int ReadParameterOfType(std::uint8_t type, ScriptFile& file, const ConstantsTable& constants,
-                        std::string& out);
+                        Text& out);
 
 // One statement argument, its type byte included. See ReadParameterOfType.
-void ReadParameter(ScriptFile& file, const ConstantsTable& constants, std::string& out);
+template <typename Text>
+void ReadParameter(ScriptFile& file, const ConstantsTable& constants, Text& out);
 
 // One side of an if condition, its type byte included: as ReadParameter, but the expressions
 // are not put between "$" signs, because the condition as a whole is.
-void ReadOperand(ScriptFile& file, const ConstantsTable& constants, std::string& out);
+template <typename Text>
+void ReadOperand(ScriptFile& file, const ConstantsTable& constants, Text& out);
 
 // The operator of an if condition, its type byte included: 12 bytes in all, whatever the type.
 // Types 15 to 18 render as ">", "<", "=" and "!"; any other type renders nothing.
-void ReadOperator(ScriptFile& file, std::string& out);
+template <typename Text>
+void ReadOperator(ScriptFile& file, Text& out);
 
 }  // namespace korvel

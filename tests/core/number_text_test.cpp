@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/support/exact_decimal.h"
 
@@ -96,6 +100,42 @@ TEST(NumberText, AppendsToWhatIsThere) {
     appendWholeText(2.5f, text);
     appendThreeDecimalText(-0.25f, text);
     EXPECT_EQ(text, "x=3-0.250");
+}
+
+// The pointer forms write the same text, return its end and stay within kNumberTextRoom, at
+// every change in the number of digits (each power of ten and the floats either side of it,
+// up to the exponent form) and at the longest texts.
+TEST(NumberText, PointerFormsStayInTheirRoom) {
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 0.4999f,
+                                 9.9995f,
+                                 std::ldexp(1.0f, 120),
+                                 std::nextafter(std::ldexp(1.0f, 120), 0.0f),
+                                 std::numeric_limits<float>::max(),
+                                 std::numeric_limits<float>::denorm_min()};
+    for (float power = 1.0f; power < 1e38f; power *= 10.0f) {
+        values.push_back(std::nextafter(power, 0.0f));
+        values.push_back(power);
+        values.push_back(std::nextafter(power, INFINITY));
+    }
+    constexpr char kGuard = '#';
+    for (const float magnitude : values) {
+        for (const float value : {magnitude, -magnitude}) {
+            for (const bool whole : {true, false}) {
+                char room[kNumberTextRoom + 2];
+                std::memset(room, kGuard, sizeof room);
+                char* const end = whole ? writeWholeText(value, room + 1)
+                                        : writeThreeDecimalText(value, room + 1);
+                const std::string expected =
+                    whole ? referenceWholeText(std::bit_cast<std::uint32_t>(value))
+                          : referenceThreeDecimalText(std::bit_cast<std::uint32_t>(value));
+                EXPECT_EQ(std::string(room + 1, end), expected) << value;
+                EXPECT_EQ(room[0], kGuard) << value;
+                EXPECT_EQ(room[sizeof room - 1], kGuard) << value;
+            }
+        }
+    }
 }
 
 // Every sixteenth up to 2^16, both signs: all halves for the whole form and all ties at the

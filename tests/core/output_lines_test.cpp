@@ -70,12 +70,16 @@ TEST(OutputLines, LongOutputReachesTheSinkBeforeFinishInBoundedPieces) {
     OutputLines lines(sink);
     const std::string line(100, 'x');
     std::string expected;
-    for (int i = 0; i < 10'000; ++i) {
+    for (int i = 0; i < 30'000; ++i) {
         lines.add(line);
         expected += line + "\r\n";
     }
-    ASSERT_FALSE(sink.pieces.empty()) << "a million bytes were all held back";
-    for (const std::string& piece : sink.pieces) EXPECT_LT(piece.size(), 100'000u);
+    // Pieces of about 1 MiB: large enough to keep a sink's calls few, never much more.
+    ASSERT_GE(sink.pieces.size(), 2u) << "three million bytes were held back";
+    for (const std::string& piece : sink.pieces) {
+        EXPECT_GE(piece.size(), 1024u * 1024u);
+        EXPECT_LT(piece.size(), 1024u * 1024u + 2 * line.size());
+    }
     lines.finish();
     EXPECT_EQ(sink.text(), expected);
 }

@@ -110,6 +110,62 @@ TEST_P(ScriptFileBytes, SkipConsumesExactlyTheBytesAskedFor) {
     EXPECT_TRUE(file.atEnd());
 }
 
+// Bulk copies (into a buffer, or appended to a text) give exactly the bytes that reads of one
+// byte would, within a chunk and across chunk borders.
+TEST_P(ScriptFileBytes, BulkCopiesGiveTheBytesInOrder) {
+    const std::string bytes = patternBytes(150'000);
+    ScriptFile file = open(bytes);
+    std::string copied = "before";
+    std::size_t position = 0;
+    bool append = true;
+    for (const std::size_t step : {0, 1, 65'530, 10, 0, 70'000, 14'000, 449}) {
+        if (append) {
+            file.appendTo(copied, step);
+        } else {
+            std::string chunk(step, '\0');
+            file.read(reinterpret_cast<std::uint8_t*>(chunk.data()), step);
+            copied += chunk;
+        }
+        append = !append;
+        position += step;
+    }
+    ASSERT_EQ(copied, "before" + bytes.substr(0, position));
+    ASSERT_EQ(bytes.size() - position, 10u);
+    // Past the end it fails, whatever it appended of what there was.
+    std::string tail;
+    expectError([&] { file.appendTo(tail, 11); }, kReadBeyondEnd);
+    EXPECT_TRUE(file.atEnd());
+}
+
+// take hands out bytes only when all of them are at hand: elsewhere (across a chunk border for
+// a file, past the end for both) it consumes nothing, so the byte-wise reads that follow fail
+// exactly where they would have.
+TEST_P(ScriptFileBytes, TakeConsumesAllOrNothing) {
+    const std::string bytes = patternBytes(70'000);
+    ScriptFile file = open(bytes);
+    // A file's first chunk comes with the first read.
+    EXPECT_EQ(file.readByte(), static_cast<std::uint8_t>(bytes[0]));
+    const std::uint8_t* first = file.take(11);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(first), 11), bytes.substr(1, 11));
+    std::size_t position = 12;
+    // Up to 5 bytes before the first chunk's end (a file's chunk is 64 KiB): 11 are not all there.
+    file.skip(65'536 - 5 - position);
+    position = 65'536 - 5;
+    const std::uint8_t* across = file.take(11);
+    if (across == nullptr) {
+        EXPECT_EQ(GetParam(), Source::kFile);
+    } else {
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(across), 11),
+                  bytes.substr(position, 11));
+        position += 11;
+    }
+    EXPECT_EQ(file.readByte(), static_cast<std::uint8_t>(bytes[position]));
+    file.skip(bytes.size() - position - 1 - 3);
+    EXPECT_EQ(file.take(4), nullptr);
+    EXPECT_EQ(file.readByte(), static_cast<std::uint8_t>(bytes[bytes.size() - 3]));
+}
+
 TEST_P(ScriptFileBytes, NothingCanBeReadAfterClose) {
     ScriptFile file = open("abc");
     EXPECT_EQ(file.readByte(), 'a');

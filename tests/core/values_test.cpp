@@ -24,17 +24,28 @@ constexpr char kSentinel = '\x5A';
 std::string memberBytes(const ScriptBuilder& builder) { return builder.bytes().substr(8); }
 
 // Runs read over bytes followed by the sentinel; checks that it stopped exactly before it and
-// returns what it appended (to a text that already held something).
-template <typename Read>
-std::string readAll(const std::string& bytes, Read read) {
+// returns what it appended (to a text that already held something). Reads once into a
+// std::string and once into the decoder's TextBuffer, whose numbers are written through a
+// pointer: both must give the same text.
+template <typename Text, typename Read>
+std::string readInto(const std::string& bytes, Read read) {
     const std::string input = bytes + kSentinel;
     ScriptFile file = ScriptFile::fromMemory(input);
-    std::string out = "@";
+    Text out;
+    out.append(std::string_view("@"));
     read(file, out);
     EXPECT_EQ(file.readByte(), static_cast<std::uint8_t>(kSentinel)) << "stopped elsewhere";
     EXPECT_TRUE(file.atEnd());
-    EXPECT_EQ(out.substr(0, 1), "@") << "replaced instead of appending";
-    return out.substr(1);
+    const std::string text(std::string_view(out.data(), out.size()));
+    EXPECT_EQ(text.substr(0, 1), "@") << "replaced instead of appending";
+    return text.substr(1);
+}
+
+template <typename Read>
+std::string readAll(const std::string& bytes, Read read) {
+    const std::string text = readInto<std::string>(bytes, read);
+    EXPECT_EQ(readInto<TextBuffer>(bytes, read), text) << "the two kinds of text differ";
+    return text;
 }
 
 // Every proper prefix of bytes makes read fail with the read error.
@@ -60,10 +71,12 @@ class ValuesTest : public ::testing::Test {
         constants.AddConstant("ZERO", 0.0f);
     }
 
-    void readParameter(ScriptFile& file, std::string& out) const {
+    template <typename Text>
+    void readParameter(ScriptFile& file, Text& out) const {
         ReadParameter(file, constants, out);
     }
-    void readOperand(ScriptFile& file, std::string& out) const {
+    template <typename Text>
+    void readOperand(ScriptFile& file, Text& out) const {
         ReadOperand(file, constants, out);
     }
 
@@ -131,17 +144,16 @@ std::vector<ValueCase> valueCases() {
 TEST_F(ValuesTest, RendersEveryKindAndStopsAtItsEnd) {
     for (const ValueCase& c : valueCases()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(readAll(c.bytes, [&](ScriptFile& f, std::string& o) { readParameter(f, o); }),
+        EXPECT_EQ(readAll(c.bytes, [&](ScriptFile& f, auto& o) { readParameter(f, o); }),
                   c.parameter);
-        EXPECT_EQ(readAll(c.bytes, [&](ScriptFile& f, std::string& o) { readOperand(f, o); }),
-                  c.operand);
+        EXPECT_EQ(readAll(c.bytes, [&](ScriptFile& f, auto& o) { readOperand(f, o); }), c.operand);
     }
 }
 
 TEST_F(ValuesTest, EveryCutInsideAMemberIsAReadError) {
     for (const ValueCase& c : valueCases()) {
         SCOPED_TRACE(c.name);
-        expectEveryCutFails(c.bytes, [&](ScriptFile& f, std::string& o) { readParameter(f, o); });
+        expectEveryCutFails(c.bytes, [&](ScriptFile& f, auto& o) { readParameter(f, o); });
     }
 }
 
@@ -151,8 +163,8 @@ TEST_F(ValuesTest, UnexpectedTypeCodeConsumesOnlyItsTypeByte) {
     for (const int type : {0, 1, 5, 8, 15, 18, 19, 35, 38, 50, 255}) {
         SCOPED_TRACE(type);
         const std::string bytes(1, static_cast<char>(type));
-        EXPECT_EQ(readAll(bytes, [&](ScriptFile& f, std::string& o) { readParameter(f, o); }), "");
-        EXPECT_EQ(readAll(bytes, [&](ScriptFile& f, std::string& o) { readOperand(f, o); }), "");
+        EXPECT_EQ(readAll(bytes, [&](ScriptFile& f, auto& o) { readParameter(f, o); }), "");
+        EXPECT_EQ(readAll(bytes, [&](ScriptFile& f, auto& o) { readOperand(f, o); }), "");
     }
 }
 
@@ -164,8 +176,8 @@ TEST(ReadOperator, RendersOneCharacterAndAlwaysConsumesTwelveBytes) {
         SCOPED_TRACE(type);
         const std::string bytes = memberBytes(ScriptBuilder().filler(0xEE).op(type));
         ASSERT_EQ(bytes.size(), 12u);
-        EXPECT_EQ(readAll(bytes, ReadOperator), text);
-        expectEveryCutFails(bytes, ReadOperator);
+        EXPECT_EQ(readAll(bytes, [](ScriptFile& f, auto& o) { ReadOperator(f, o); }), text);
+        expectEveryCutFails(bytes, [](ScriptFile& f, auto& o) { ReadOperator(f, o); });
     }
 }
 
@@ -183,7 +195,7 @@ TEST(ReadWholeText, RoundsHalvesAwayFromZero) {
         {2.5f, "3"}, {-2.5f, "-3"}, {2.75f, "3"}, {-0.4f, "-0"}, {4.0f, "4"}};
     for (const auto& [value, text] : cases) {
         const std::string bytes = memberBytes(ScriptBuilder().floatMember(value)).substr(1);
-        EXPECT_EQ(readAll(bytes, ReadWholeText), text);
+        EXPECT_EQ(readAll(bytes, [](ScriptFile& f, auto& o) { ReadWholeText(f, o); }), text);
     }
 }
 
