@@ -28,7 +28,6 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <QAbstractEventDispatcher>
@@ -65,33 +64,13 @@ namespace {
 
 using namespace korvel;
 using namespace korvel::shell;
+using korvel::bench::nowNs;
 using korvel::bench::settle;
+using korvel::bench::writeFile;
 
 constexpr std::uint64_t kSeed = 1;
 
-// CLOCK_MONOTONIC is one clock for the whole system, so a parent's reading and its child's
-// can be subtracted.
-std::int64_t nowNs() {
-    timespec time{};
-    clock_gettime(CLOCK_MONOTONIC, &time);
-    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
-
 double seconds(std::int64_t ns) { return static_cast<double>(ns) / 1e9; }
-
-void writeFile(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) throw std::runtime_error("cannot write " + path);
-}
-
-std::string realisticScript(std::uint64_t size,
-                            const std::vector<bench::NamedConstant>& constants) {
-    std::string script;
-    bench::generateRealistic(size, kSeed, constants,
-                             [&script](std::string_view bytes) { script.append(bytes); });
-    return script;
-}
 
 // Decodes script in memory and returns how many lines and bytes of text it gives.
 std::pair<std::size_t, std::uint64_t> decodedSize(const std::string& script,
@@ -302,17 +281,17 @@ int run(int argc, char** argv) {
     constants.LoadConstantsFrom(constantsPath);
 
     // A script of about the asked number of lines, sized from a sample's lines per byte.
-    const std::string sample = realisticScript(1 << 20, table);
+    const std::string sample = bench::realisticScript(1 << 20, kSeed, table);
     const std::string scriptPath = options.work + "/desktop-lines.ibi";
     const double bytesPerLine =
         static_cast<double>(sample.size()) /
         static_cast<double>(decodedSize(sample, scriptPath, constants).first);
-    const std::string script = realisticScript(
-        static_cast<std::uint64_t>(bytesPerLine * static_cast<double>(options.lines)), table);
+    const std::string script = bench::realisticScript(
+        static_cast<std::uint64_t>(bytesPerLine * static_cast<double>(options.lines)), kSeed, table);
     const auto [lineCount, textBytes] = decodedSize(script, scriptPath, constants);
     writeFile(scriptPath, script);
     const std::string smallPath = options.work + "/desktop-small.ibi";
-    writeFile(smallPath, realisticScript(4 << 10, table));
+    writeFile(smallPath, bench::realisticScript(4 << 10, kSeed, table));
 
     KorvelApplication application(argc, argv);
     Startup startup;

@@ -4,7 +4,12 @@
 // window to catch up.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/script_generator.h"
 
 namespace korvel::bench {
 
@@ -19,5 +24,16 @@ DesktopBenchOptions parseDesktopBenchOptions(int argc, char** argv, std::size_t 
 
 // Lets the window lay out and paint whatever changed, as the event loop would next.
 void settle();
+
+// CLOCK_MONOTONIC in nanoseconds: one clock for the whole system, so a parent's reading and its
+// child's can be subtracted.
+std::int64_t nowNs();
+
+// Writes bytes to path; throws std::runtime_error when that fails.
+void writeFile(const std::string& path, std::string_view bytes);
+
+// A realistic script of size bytes from seed, using constants.
+std::string realisticScript(std::uint64_t size, std::uint64_t seed,
+                            const std::vector<NamedConstant>& constants);
 
 }  // namespace korvel::bench

@@ -14,7 +14,6 @@
 //   undo_replace_all_ms      Undo of that Replace All
 //   go_to_line_ms            Go to Line of the middle line, Enter to the line shown
 
-#include <time.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -25,7 +24,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -45,29 +43,11 @@ namespace {
 
 using namespace korvel;
 using namespace korvel::shell;
+using korvel::bench::nowNs;
 using korvel::bench::settle;
+using korvel::bench::writeFile;
 
 constexpr std::uint64_t kSeed = 1;
-
-std::int64_t nowNs() {
-    timespec time{};
-    clock_gettime(CLOCK_MONOTONIC, &time);
-    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
-
-void writeFile(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) throw std::runtime_error("cannot write " + path);
-}
-
-std::string realisticScript(std::uint64_t size,
-                            const std::vector<bench::NamedConstant>& constants) {
-    std::string script;
-    bench::generateRealistic(size, kSeed, constants,
-                             [&script](std::string_view bytes) { script.append(bytes); });
-    return script;
-}
 
 std::size_t decodedLines(const std::string& script, const ConstantsTable& constants) {
     bench::CountingSink sink;
@@ -137,11 +117,11 @@ int run(int argc, char** argv) {
     ConstantsTable constants;
     constants.LoadConstantsFrom(constantsPath);
 
-    const std::string sample = realisticScript(1 << 20, table);
+    const std::string sample = bench::realisticScript(1 << 20, kSeed, table);
     const double bytesPerLine =
         static_cast<double>(sample.size()) / static_cast<double>(decodedLines(sample, constants));
-    std::string script = realisticScript(
-        static_cast<std::uint64_t>(bytesPerLine * static_cast<double>(options.lines)), table);
+    std::string script = bench::realisticScript(
+        static_cast<std::uint64_t>(bytesPerLine * static_cast<double>(options.lines)), kSeed, table);
     script.push_back(24);  // a code no statement has: reported on the last line
     const std::string scriptPath = options.work + "/find-lines.ibi";
     writeFile(scriptPath, script);
