@@ -71,8 +71,6 @@ struct Question {
 const std::string kLatin1Name = "caf\xe9.txt";
 const QString kShownName = QFile::decodeName(QByteArray::fromStdString(kLatin1Name));
 
-// Answers the question about unsaved changes with Discard.
-void discardChanges(QMessageBox* question) { question->button(QMessageBox::Discard)->click(); }
 
 // True when the command showed a file dialog (which is cancelled).
 bool showsDialog(QAction* command) {

@@ -88,7 +88,7 @@ class DropTest : public QObject {
         ModalScript script;
         script
             .then<QMessageBox>(
-                [](QMessageBox* question) { question->button(QMessageBox::Discard)->click(); })
+                discardChanges)
             .then<QMessageBox>([&](QMessageBox* shown) { box.read(shown); });
         QVERIFY(dragAndDrop(&form, fileDrag(missing).get()));
         QVERIFY2(script.done(), qPrintable(script.failure()));

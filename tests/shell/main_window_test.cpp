@@ -193,7 +193,7 @@ class MainWindowTest : public QObject {
         QVERIFY(!offered(form, form.Redo1));
         ModalScript discard;
         discard.then<QMessageBox>(
-            [](QMessageBox* question) { question->button(QMessageBox::Discard)->click(); });
+            discardChanges);
         form.Open1->trigger();
         QVERIFY2(discard.done(), qPrintable(discard.failure()));
         QVERIFY(!offered(form, form.Undo1));

@@ -102,4 +102,6 @@ void ShownBox::read(QMessageBox* box) {
     box->done(0);
 }
 
+void discardChanges(QMessageBox* question) { question->button(QMessageBox::Discard)->click(); }
+
 }  // namespace korvel::shell::testing

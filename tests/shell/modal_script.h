@@ -52,6 +52,8 @@ class ModalScript {
 void choosePath(QFileDialog* dialog, const QString& path);
 void choosePath(QFileDialog* dialog, const std::string& path);
 void cancelDialog(QWidget* dialog);
+// Answers the question about unsaved changes with Discard.
+void discardChanges(QMessageBox* question);
 
 // What an error box showed; read() takes it and presses OK.
 struct ShownBox {

@@ -756,7 +756,7 @@ class ViewSettingsTest : public QObject {
         // New asks about the pasted text first: discarded.
         ModalScript script;
         script.then<QMessageBox>(
-            [](QMessageBox* question) { question->button(QMessageBox::Discard)->click(); });
+            discardChanges);
         form.Open1->trigger();
         QVERIFY2(script.done(), qPrintable(script.failure()));
         form.Paste1->trigger();
