@@ -113,7 +113,7 @@ TEST(LineMap, UnknownCodesAtTheirOwnOffsetsOnTheLineTheirReportWentOnto) {
 
     const MappedDecode decoded = decodeWithMap(script.bytes());
     ASSERT_EQ(decoded.error, "");
-    const std::vector<LineMap::UnknownCode>& codes = decoded.map.unknownCodes();
+    const auto codes = decoded.map.unknownCodes();
     ASSERT_EQ(codes.size(), 3u);
     EXPECT_EQ(codes[0].offset, first);
     EXPECT_EQ(codes[0].line, 2u);
@@ -171,6 +171,26 @@ TEST(LineMap, AFileCutInsideItsHeaderHasNoBlock) {
     EXPECT_EQ(decoded.map.failure()->fileEnd, 5u);
     ReadBeyondEndError error(5);
     EXPECT_EQ(describeCut(error), "file header, file ends at byte 0x5");
+}
+
+TEST(LineMap, OffsetsPast4GiBKeepTheirHighBits) {
+    LineMap map;
+    const std::uint64_t above = std::uint64_t{1} << 32;
+    map.addBlock(8, 3);
+    map.addBlock(above - 9, 4);
+    map.addBlock(above + 3, 6);
+    map.addUnknownCode(2 * above + 1, 6, 24);
+    map.addBlock(2 * above + 2, 7);
+    map.setEnd(2 * above + 20);
+    EXPECT_EQ(map.blocks()[1].offset, above - 9);
+    EXPECT_EQ(map.blocks()[2].offset, above + 3);
+    EXPECT_EQ(map.blocks().back().offset, 2 * above + 2);
+    EXPECT_EQ(map.unknownCodes()[0].offset, 2 * above + 1);
+    EXPECT_EQ(map.blockEnd(2), 2 * above + 1);
+    EXPECT_EQ(map.lineOfByte(above), 4u);
+    EXPECT_EQ(map.lineOfByte(2 * above + 1), 6u);
+    EXPECT_EQ(map.lineOfByte(2 * above + 19), 7u);
+    EXPECT_EQ(map.blockOffsetOfLine(6), above + 3);
 }
 
 // Strips "XXXXXXXX\t" from the start of every line of text.
