@@ -22,14 +22,14 @@ endif()
 # gzip -n leaves out the name and time of the source, so that the same text always gives the
 # same bytes.
 set(KORVEL_COMPRESSED_DOCS)
-foreach(source ${KORVEL_MANUAL_PAGES} data/debian/changelog)
+foreach(source ${KORVEL_MANUAL_PAGES} ${CMAKE_CURRENT_SOURCE_DIR}/data/debian/changelog)
   get_filename_component(name ${source} NAME)
   set(compressed ${CMAKE_BINARY_DIR}/debian/${name}.gz)
   add_custom_command(OUTPUT ${compressed}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/debian
-    COMMAND gzip -9 -n -c ${CMAKE_CURRENT_SOURCE_DIR}/${source} > ${compressed}
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${source}
-    COMMENT "Compressing ${source}"
+    COMMAND gzip -9 -n -c ${source} > ${compressed}
+    DEPENDS ${source}
+    COMMENT "Compressing ${name}"
     VERBATIM)
   list(APPEND KORVEL_COMPRESSED_DOCS ${compressed})
   if(source MATCHES "\\.1$")
