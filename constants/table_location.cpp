@@ -27,16 +27,12 @@ bool nameExists(const std::string& path) {
 }  // namespace
 
 std::optional<std::string> userConstantsPath(const char* xdgConfigHome, const char* home) {
-    std::string folder;
-    if (isAbsoluteFolder(xdgConfigHome)) {
-        folder = xdgConfigHome;
-    } else if (isAbsoluteFolder(home)) {
-        folder = std::string(home) + "/.config";
-    } else {
-        return std::nullopt;
-    }
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (folder == "/") folder.clear();
+    const bool fromXdg = isAbsoluteFolder(xdgConfigHome);
+    if (!fromXdg && !isAbsoluteFolder(home)) return std::nullopt;
+    std::string folder = fromXdg ? xdgConfigHome : home;
+    // "/" alone, or a name with slashes after it, gives no doubled slash.
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    if (!fromXdg) folder.append("/.config");
     return folder.append(kUserFolder).append(kFileName);
 }
 
