@@ -39,11 +39,12 @@ void ConstantsChoice::loadAtStartup(const std::optional<std::string>& named) {
     } catch (const Error& error) {
         // The load's own rule: the entries read before the error stay, and are used.
         show(table_->size(), false, false);
-        const std::string rest = table_->empty()
-                                     ? "Floats will be shown as numbers."
-                                     : "Only the " + counted(table_->size()) +
-                                           " read before the error are used; other floats will be "
-                                           "shown as numbers.";
+        const std::size_t kept = table_->size();
+        const std::string rest = kept == 0 ? "Floats will be shown as numbers."
+                                           : "The " + counted(kept) +
+                                                 (kept == 1 ? " read before the error is"
+                                                            : " read before the error are") +
+                                                 " used; other floats will be shown as numbers.";
         showErrorBox(&window_, cannotLoad(path_, error) + "\n" + rest);
     }
 }
