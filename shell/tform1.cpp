@@ -157,8 +157,8 @@ void TForm1::buildMenu() {
     Save1 = addCommand(File1, "Save1", "&Save", &TForm1::Save1Click);
     Saveas1 = addCommand(File1, "Saveas1", "Save &as", &TForm1::Saveas1Click);
     N4 = addSeparator(File1, "N4");
-    ConstantsTable1 = addCommand(File1, "ConstantsTable1", "Cons&tants Table...",
-                                 &TForm1::ConstantsTable1Click);
+    ConstantsTable1 =
+        addCommand(File1, "ConstantsTable1", "Cons&tants Table...", &TForm1::ConstantsTable1Click);
     N5 = addSeparator(File1, "N5");
     Exit1 = addCommand(File1, "Exit1", "E&xit", &TForm1::Exit1Click);
 
