@@ -72,13 +72,8 @@ xmllint --noout "$contents/usr/share/metainfo/korvel.metainfo.xml"
 grep -q "<mediatype>$type</mediatype>" "$contents/usr/share/metainfo/korvel.metainfo.xml" \
   || fail "the AppStream data does not provide $type"
 
-suppress=()
-if [[ ! -f "$source_dir/data/korvel.1" ]]; then
-  echo "note: data/korvel.1 is not written yet; lintian's no-manual-page for korvel not checked"
-  suppress=(--suppress-tags no-manual-page)
-fi
 status=0
-lintian --display-info --pedantic --display-experimental "${suppress[@]}" \
+lintian --display-info --pedantic --display-experimental \
   --fail-on error,warning,info,pedantic,experimental "$deb" >"$scratch/lintian" 2>&1 || status=$?
 grep -v '^running with root privileges' "$scratch/lintian" || true
 ((status == 0)) || fail "lintian reports the findings above"
