@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -28,6 +30,11 @@ class DocumentStatus : public QObject {
     void showConstants(const std::string& path, const ConstantsTable& table);
     // The table at path did not load (its error was shown on its own).
     void showConstantsNotLoaded(const std::string& path);
+    // The decode was cut short: where, in a field of its own beside the document's ("Cut at
+    // block 0x1F4; file ends at 0x203"), the block being read (none while the file header was)
+    // and the end of the file. The field is there until the next decode.
+    void showCut(std::optional<std::uint64_t> blockOffset, std::uint64_t fileEnd);
+    void clearCut();
 
   private:
     void showCaret();
@@ -38,6 +45,7 @@ class DocumentStatus : public QObject {
     QLabel* caret_;
     QLabel* documentInfo_;
     QLabel* constantsInfo_;
+    QLabel* cutInfo_;
 };
 
 }  // namespace korvel::shell

@@ -23,6 +23,7 @@ class FileDescriptor;
 
 namespace korvel::shell {
 
+class ByteViews;
 class DocumentStatus;
 class FileDialog;
 class FindCommands;
@@ -125,6 +126,8 @@ class TForm1 : public QMainWindow {
     FileDialog* SaveDialog1;
     SourceMemo* sourcememo = nullptr;
     ViewSettings* viewSettings = nullptr;
+    // View > Byte Offsets and View > Bytes.
+    ByteViews* byteViews = nullptr;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
