@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <algorithm>
 
+#include "decoder/line_map.h"
 #include "shell/byte_pane.h"
 #include "shell/offset_margin.h"
 #include "shell/script_map.h"
@@ -15,7 +16,12 @@ ByteViews::ByteViews(SourceMemo& memo, QWidget& room, std::function<void()> rela
     : QObject(&memo),
       memo_(memo),
       relayOut_(std::move(relayOut)),
-      margin_(new OffsetMargin(memo)),
+      margin_(new OffsetMargin(memo,
+                               [this](std::size_t line) {
+                                   return script_ ? script_->blockOffsetOfEditorLine(
+                                                        shifts_.decodedLine(line))
+                                                  : korvel::LineMap::kNoBlock;
+                               })),
       pane_(new BytePane([this](std::uint64_t offset) { goToByte(offset); }, &room)) {
     setObjectName("ByteViews");
     pane_->hide();
@@ -23,6 +29,12 @@ ByteViews::ByteViews(SourceMemo& memo, QWidget& room, std::function<void()> rela
         if (updated & (SourceMemo::SC_UPDATE_CONTENT | SourceMemo::SC_UPDATE_SELECTION))
             followCaret();
     });
+    connect(&memo_, &SourceMemo::SCN_MODIFIED, this,
+            [this](int position, int type, const char*, int, int linesAdded, int, int, int, int,
+                   int) {
+                if (type & (SourceMemo::SC_MOD_INSERTTEXT | SourceMemo::SC_MOD_DELETETEXT))
+                    edited(position, linesAdded);
+            });
 }
 
 ByteViews::~ByteViews() = default;
@@ -45,10 +57,11 @@ void ByteViews::addItems(QMenu& view, QAction* before) {
 }
 
 void ByteViews::setScript(std::shared_ptr<const ScriptMap> script) {
-    // The margin and the pane let go of the old map before it goes.
-    margin_->setMap(script.get());
+    // The pane lets go of the old map before it goes.
     pane_->setMap(script.get());
     script_ = std::move(script);
+    shifts_.clear();
+    margin_->setDecoded(script_ != nullptr);
     followedLine_ = -1;
     update();
 }
@@ -70,6 +83,15 @@ void ByteViews::update() {
     }
 }
 
+void ByteViews::edited(int position, int linesAdded) {
+    if (!script_ || linesAdded == 0) return;
+    const long line = memo_.SendScintilla(SourceMemo::SCI_LINEFROMPOSITION,
+                                          static_cast<unsigned long>(position));
+    shifts_.edited(static_cast<std::size_t>(line), linesAdded);
+    margin_->refill();
+    followedLine_ = -1;
+}
+
 void ByteViews::shareRoom() {
     if (pane_->isHidden()) return;
     const QRect room = memo_.geometry();
@@ -84,13 +106,15 @@ void ByteViews::followCaret() {
     const long line = memo_.SendScintilla(SourceMemo::SCI_LINEFROMPOSITION, position);
     if (line == followedLine_) return;
     followedLine_ = line;
-    pane_->highlightBlock(script_->blockOfEditorLine(static_cast<std::size_t>(line)));
+    pane_->highlightBlock(
+        script_->blockOfEditorLine(shifts_.decodedLine(static_cast<std::size_t>(line))));
 }
 
 void ByteViews::goToByte(std::uint64_t offset) {
     if (!script_) return;
-    const std::optional<std::size_t> line = script_->editorLineOfByte(offset);
-    if (!line) return;
+    const std::optional<std::size_t> decoded = script_->editorLineOfByte(offset);
+    if (!decoded) return;
+    const std::optional<std::size_t> line = shifts_.editorLine(*decoded);
     memo_.setCursorPosition(static_cast<int>(*line), 0);
     memo_.ensureLineVisible(static_cast<int>(*line));
     memo_.setFocus();

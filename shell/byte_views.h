@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "shell/line_shifts.h"
+
 class QAction;
 class QMenu;
 
@@ -43,12 +45,15 @@ class ByteViews : public QObject {
 
   private:
     void update();
+    void edited(int position, int linesAdded);
     void followCaret();
     void goToByte(std::uint64_t offset);
 
     SourceMemo& memo_;
     std::function<void()> relayOut_;
     std::shared_ptr<const ScriptMap> script_;
+    // The user's edits that added or removed lines since the decode.
+    LineShifts shifts_;
     OffsetMargin* margin_;
     BytePane* pane_;
     // The line whose block the pane highlights; -1 for none yet.

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "shell/script_map.h"
+#include "decoder/line_map.h"
 #include "shell/source_memo.h"
 
 namespace korvel::shell {
@@ -19,21 +19,24 @@ std::string hexOffset(std::uint64_t offset) {
 
 }  // namespace
 
-OffsetMargin::OffsetMargin(SourceMemo& memo) : QObject(&memo), memo_(memo) {
+OffsetMargin::OffsetMargin(SourceMemo& memo, OffsetOfLine offsetOfLine)
+    : QObject(&memo), memo_(memo), offsetOfLine_(std::move(offsetOfLine)) {
     memo_.setMarginType(kOffsetMargin, QsciScintilla::TextMargin);
     memo_.setMarginWidth(kOffsetMargin, 0);
     // The view moved or the text changed: the lines on the screen may be others now.
     connect(&memo_, &SourceMemo::SCN_UPDATEUI, this, [this] { fill(); });
     connect(&memo_, &SourceMemo::SCN_PAINTED, this, [this] { fill(); });
-    connect(&memo_, &SourceMemo::SCN_MODIFIED, this,
-            [this](int, int, const char*, int, int linesAdded, int, int, int, int, int) {
-                if (linesAdded != 0) refill();
-            });
+    // Zoomed, the digits take another width.
+    connect(&memo_, &SourceMemo::SCN_ZOOM, this, [this] {
+        if (shown_) setShown(true);
+    });
 }
 
-void OffsetMargin::setMap(const ScriptMap* map) {
-    map_ = map;
-    memo_.SendScintilla(SourceMemo::SCI_MARGINTEXTCLEARALL);
+void OffsetMargin::setDecoded(bool decoded) {
+    // The texts set go with the lines they were set on: the editor's text is replaced whenever
+    // the document is, so no clearing is needed (and clearing them all would cost a
+    // notification for every line of the text).
+    decoded_ = decoded;
     refill();
 }
 
@@ -69,7 +72,7 @@ void OffsetMargin::refill() {
 }
 
 void OffsetMargin::fill() {
-    if (!shown_ || map_ == nullptr) return;
+    if (!shown_ || !decoded_) return;
     const long firstShown = memo_.SendScintilla(SourceMemo::SCI_GETFIRSTVISIBLELINE);
     const long onScreen = memo_.SendScintilla(SourceMemo::SCI_LINESONSCREEN);
     const long lines = memo_.SendScintilla(SourceMemo::SCI_GETLINECOUNT);
@@ -83,7 +86,7 @@ void OffsetMargin::fill() {
     filledFirst_ = first;
     filledLast_ = last;
     for (long line = first; line <= last; ++line) {
-        const std::uint64_t offset = map_->blockOffsetOfEditorLine(static_cast<std::size_t>(line));
+        const std::uint64_t offset = offsetOfLine_(static_cast<std::size_t>(line));
         const std::string text = offset == LineMap::kNoBlock ? std::string() : hexOffset(offset);
         memo_.SendScintilla(SourceMemo::SCI_MARGINSETTEXT, static_cast<unsigned long>(line),
                             text.c_str());

@@ -106,6 +106,25 @@ class ByteViewsTest : public QObject {
         QCOMPARE(margin.textOf(7), hex8(offsets[3]));
         // The empty line after the last CR LF is no block's.
         QCOMPARE(margin.textOf(8), std::string());
+
+        // A line typed in after the print's moves the camera's offset down with its line, and a
+        // click on the camera's bytes goes to where its line is now; Undo takes both back.
+        window.form->sourcememo->setCursorPosition(kFirstLines[2] - 1, 5);
+        QTest::keyClick(window.form->sourcememo, Qt::Key_End);
+        QTest::keyClick(window.form->sourcememo, Qt::Key_Return);
+        QTRY_COMPARE(margin.textOf(kFirstLines[2] + 1), hex8(offsets[2]));
+        QCOMPARE(margin.textOf(kFirstLines[2]), hex8(offsets[1]));
+        QCOMPARE(margin.textOf(kFirstLines[3] + 1), hex8(offsets[3]));
+        window.item("Bytes1")->trigger();
+        BytePane& pane = window.pane();
+        const std::optional<QRect> cell = pane.byteRect(offsets[2] + 1);
+        QVERIFY(cell.has_value());
+        QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, cell->center());
+        QCOMPARE(window.caretLine(), kFirstLines[2] + 1);
+        window.form->Undo1->trigger();
+        QTRY_COMPARE(margin.textOf(kFirstLines[2]), hex8(offsets[2]));
+        QCOMPARE(margin.textOf(kFirstLines[3]), hex8(offsets[3]));
+
         window.item("ByteOffsets1")->trigger();
         QCOMPARE(margin.textOf(3), std::string());
     }
