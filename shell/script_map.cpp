@@ -35,20 +35,39 @@ void BreakCountingSink::write(std::string_view bytes) {
 
 namespace {
 
-// The bytes of block index as the decode took them; empty when they cannot be read again.
-std::string blockBytes(const LineMap& map, std::size_t index, int fd) {
-    const std::uint64_t offset = map.blocks()[index].offset;
-    const std::uint64_t end = map.blockEnd(index);
-    std::string bytes(static_cast<std::size_t>(end - offset), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got,
-                                  static_cast<off_t>(offset + got));
-        if (n <= 0) return {};
-        got += static_cast<std::size_t>(n);
+// The bytes of the script's blocks, asked for in file order, read again in large windows.
+class BlockReader {
+  public:
+    explicit BlockReader(int fd) : fd_(fd) {}
+
+    // The bytes from offset to end; empty when they cannot be read again.
+    std::string_view bytes(std::uint64_t offset, std::uint64_t end) {
+        if (offset < start_ || end > start_ + window_.size()) fill(offset, end);
+        if (offset < start_ || end > start_ + window_.size()) return {};
+        return std::string_view(window_).substr(static_cast<std::size_t>(offset - start_),
+                                                static_cast<std::size_t>(end - offset));
     }
-    return bytes;
-}
+
+  private:
+    static constexpr std::uint64_t kWindow = std::uint64_t{1} << 20;
+
+    void fill(std::uint64_t offset, std::uint64_t end) {
+        start_ = offset;
+        window_.assign(static_cast<std::size_t>(std::max(kWindow, end - offset)), '\0');
+        std::size_t got = 0;
+        while (got < window_.size()) {
+            const ssize_t n = ::pread(fd_, window_.data() + got, window_.size() - got,
+                                      static_cast<off_t>(offset + got));
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        window_.resize(got);
+    }
+
+    int fd_;
+    std::uint64_t start_ = 0;
+    std::string window_;
+};
 
 }  // namespace
 
@@ -61,11 +80,13 @@ void measureShownLines(ScriptMap& map, const BreakCountingSink& counted, std::si
     }
     const std::size_t headerBreaks = countLineBreaks(map.path);
     const bool readable = map.stamp.has_value();
+    BlockReader reader(fd);
     map.shown = ShownLines::measure(map.lines, lines, headerBreaks, [&](std::size_t block) {
         if (!readable) return std::size_t{0};
-        const std::string bytes = blockBytes(map.lines, block, fd);
+        const std::string_view bytes =
+            reader.bytes(map.lines.blocks()[block].offset, map.lines.blockEnd(block));
         // Only a text member can carry a break, and its bytes are the block's own.
-        if (bytes.find_first_of("\r\n") == std::string::npos) return std::size_t{0};
+        if (bytes.find_first_of("\r\n") == std::string_view::npos) return std::size_t{0};
         return breaksInsideBlockLines(bytes, constants);
     });
 }
