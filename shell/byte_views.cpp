@@ -56,24 +56,25 @@ void ByteViews::addItems(QMenu& view, QAction* before) {
     update();
 }
 
-void ByteViews::setScript(std::shared_ptr<const ScriptMap> script) {
+void ByteViews::setScript(std::shared_ptr<const ScriptMap> script, bool decodeFollows) {
     // The pane lets go of the old map before it goes.
     pane_->setMap(script.get());
     script_ = std::move(script);
     shifts_.clear();
     margin_->setDecoded(script_ != nullptr);
     followedLine_ = -1;
-    update();
+    update(decodeFollows);
 }
 
-void ByteViews::update() {
+void ByteViews::update(bool keepLayout) {
     const bool decoded = script_ != nullptr;
     if (ByteOffsets1 == nullptr) return;
     ByteOffsets1->setEnabled(decoded);
     Bytes1->setEnabled(decoded);
+    if (keepLayout) return;
     margin_->setShown(decoded && ByteOffsets1->isChecked());
     const bool paneShown = decoded && Bytes1->isChecked();
-    if (paneShown != pane_->isVisibleTo(pane_->parentWidget())) {
+    if (paneShown != !pane_->isHidden()) {
         pane_->setVisible(paneShown);
         relayOut_();
     }

@@ -32,8 +32,9 @@ class ByteViews : public QObject {
 
     // Adds a separator and the two items to view, before the item before (at the end when null).
     void addItems(QMenu& view, QAction* before = nullptr);
-    // The decode the editor now shows, or null for a text that was not decoded.
-    void setScript(std::shared_ptr<const ScriptMap> script);
+    // The decode the editor now shows, or null for a text that was not decoded. Null with a
+    // decode to follow, the pane keeps its room, empty, so the editor is not laid out twice.
+    void setScript(std::shared_ptr<const ScriptMap> script, bool decodeFollows = false);
     const ScriptMap* script() const { return script_.get(); }
     // Called whenever the window has given the editor all of its room again.
     void shareRoom();
@@ -44,7 +45,7 @@ class ByteViews : public QObject {
     BytePane& pane() { return *pane_; }
 
   private:
-    void update();
+    void update(bool keepLayout = false);
     void edited(int position, int linesAdded);
     void followCaret();
     void goToByte(std::uint64_t offset);

@@ -20,16 +20,16 @@ std::optional<std::size_t> ScriptMap::editorLineOfByte(std::uint64_t offset) con
 }
 
 void BreakCountingSink::clear() {
-    carriageReturns_ = 0;
-    lineFeeds_ = 0;
+    breakBytes_ = 0;
     sink_.clear();
 }
 
 void BreakCountingSink::write(std::string_view bytes) {
-    // Two plain counts, which the compiler turns into vector code: a few milliseconds for the
-    // text of a million lines.
-    carriageReturns_ += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\r'));
-    lineFeeds_ += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    // One plain count, which the compiler turns into vector code: a few milliseconds for the
+    // text of a million lines, on the worker.
+    std::uint64_t count = 0;
+    for (const char byte : bytes) count += static_cast<std::uint64_t>((byte == '\r') | (byte == '\n'));
+    breakBytes_ += count;
     sink_.write(bytes);
 }
 
@@ -74,7 +74,8 @@ class BlockReader {
 void measureShownLines(ScriptMap& map, const BreakCountingSink& counted, std::size_t lines,
                        int fd, const ConstantsTable& constants) {
     map.lineCount = lines;
-    if (counted.carriageReturns() == lines && counted.lineFeeds() == lines) {
+    // Every line ends in one CR and one LF; a byte more of either is a break inside a line.
+    if (counted.breakBytes() == 2 * static_cast<std::uint64_t>(lines)) {
         map.shown = ShownLines();
         return;
     }

@@ -41,19 +41,18 @@ struct ScriptMap {
 };
 
 // Hands the text of a decode on to sink, counting its CR and LF bytes on the way: a text with
-// as many of each as it has lines holds no break inside a line, and its lines are the editor's.
+// one of each for every line holds no break inside a line, and its lines are the editor's.
 class BreakCountingSink final : public LineSink {
   public:
     explicit BreakCountingSink(LineSink& sink) : sink_(sink) {}
     void clear() override;
     void write(std::string_view bytes) override;
-    std::uint64_t carriageReturns() const { return carriageReturns_; }
-    std::uint64_t lineFeeds() const { return lineFeeds_; }
+    // The CR and LF bytes written so far.
+    std::uint64_t breakBytes() const { return breakBytes_; }
 
   private:
     LineSink& sink_;
-    std::uint64_t carriageReturns_ = 0;
-    std::uint64_t lineFeeds_ = 0;
+    std::uint64_t breakBytes_ = 0;
 };
 
 // Works out map.shown after a decode of lines lines into counted, from the script open as fd

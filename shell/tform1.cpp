@@ -344,9 +344,9 @@ bool TForm1::mayReplaceDocument() {
     return document_->mayReplace(this, [this] { SaveDocument(); });
 }
 
-void TForm1::clearText() {
+void TForm1::clearText(bool decodeFollows) {
     // The margin and the pane let go of the last decode before its text goes.
-    byteViews->setScript(nullptr);
+    byteViews->setScript(nullptr, decodeFollows);
     status_->clearCut();
     SourceMemo::FreshText fresh(*sourcememo);
     sourcememo->clearBytes();
@@ -356,7 +356,7 @@ void TForm1::openChosenFile(const std::string& path) {
     if (isCompiledScriptPath(path)) {
         // Opened as the decoder opens a script, with the same error when it does not open.
         FileDescriptor script = openForReading(path);
-        clearText();
+        clearText(true);
         setUntitled();
         decodeScript(script, path);
         return;
