@@ -19,7 +19,8 @@ struct BlockPart {
         kHeader,     // code word, count word, flag byte
         kText,       // string (4) or identifier (7): L data bytes, 1 when L is 0 or 1
         kFloat,      // 6: 4 data bytes
-        kComposite,  // vector (14), get (36), random (37), tag (49): 4 data bytes, sub-members after
+        kComposite,  // vector (14), get (36), random (37), tag (49): 4 data bytes, then
+                     // the sub-members, each a part of its own
         kOperator,   // 15 to 18: 4 data bytes
         kUnknown,    // any other type code: the walk cannot tell its size, so it takes the rest
     };

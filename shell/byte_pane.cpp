@@ -101,7 +101,8 @@ void BytePane::reopen() {
             showMessage(name + " is no longer there: it was moved or deleted since it was " +
                         "decoded. Open it again to see its bytes.");
         } else {
-            showMessage(name + " cannot be read again: " + QString::fromLocal8Bit(std::strerror(error)) + ".");
+            showMessage(name + " cannot be read again: " +
+                        QString::fromLocal8Bit(std::strerror(error)) + ".");
         }
         return;
     }
@@ -179,7 +180,8 @@ void BytePane::highlightBlock(std::optional<std::size_t> index) {
     Highlight highlight;
     highlight.start = map_->lines.blocks()[*index].offset;
     highlight.end = map_->lines.blockEnd(*index);
-    if (readable_) highlight.parts = blockLayout(bytesAt(highlight.start, highlight.end - highlight.start));
+    if (readable_)
+        highlight.parts = blockLayout(bytesAt(highlight.start, highlight.end - highlight.start));
     const bool moved = !highlight_ || highlight_->start != highlight.start;
     highlight_ = std::move(highlight);
     if (moved) scrollToOffset(highlight_->start);
@@ -213,7 +215,8 @@ int BytePane::offsetDigits() const {
 }
 
 int BytePane::hexX(int column) const {
-    return charWidth() * (offsetDigits() + kGapAfterOffset + column * 3 + (column >= kHalfRow ? 1 : 0)) -
+    return charWidth() *
+               (offsetDigits() + kGapAfterOffset + column * 3 + (column >= kHalfRow ? 1 : 0)) -
            horizontalScrollBar()->value();
 }
 
@@ -236,8 +239,8 @@ void BytePane::updateScrollRange() {
     const std::uint64_t most = rows > static_cast<std::uint64_t>(visible) ? rows - visible : 0;
     verticalScrollBar()->setRange(0, static_cast<int>(std::min<std::uint64_t>(most, INT32_MAX)));
     verticalScrollBar()->setPageStep(visible);
-    const int contentWidth = sizeHint().width() - verticalScrollBar()->sizeHint().width() -
-                             2 * frameWidth();
+    const int contentWidth =
+        sizeHint().width() - verticalScrollBar()->sizeHint().width() - 2 * frameWidth();
     horizontalScrollBar()->setRange(0, std::max(0, contentWidth - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
 }
@@ -317,7 +320,8 @@ void BytePane::paintEvent(QPaintEvent*) {
     const QColor dim = palette().color(QPalette::PlaceholderText);
     static constexpr char kDigits[] = "0123456789ABCDEF";
     for (int y = 0; y < area.height(); y += height) {
-        const std::uint64_t offset = (first + static_cast<std::uint64_t>(y / height)) * kBytesPerRow;
+        const std::uint64_t offset =
+            (first + static_cast<std::uint64_t>(y / height)) * kBytesPerRow;
         if (offset >= size_) break;
         const std::string row = bytesAt(offset, kBytesPerRow);
         if (!message_.isEmpty()) {
@@ -329,7 +333,8 @@ void BytePane::paintEvent(QPaintEvent*) {
                          QString("%1").arg(offset, offsetDigits(), 16, QLatin1Char('0')).toUpper());
         for (int column = 0; column < static_cast<int>(row.size()); ++column) {
             const auto byte = static_cast<unsigned char>(row[static_cast<std::size_t>(column)]);
-            if (const std::optional<QColor> shade = shadeOf(offset + static_cast<std::uint64_t>(column))) {
+            if (const std::optional<QColor> shade =
+                    shadeOf(offset + static_cast<std::uint64_t>(column))) {
                 // Across the gap to the next byte of the same shade, so a part reads as one run.
                 painter.fillRect(hexX(column), y, 3 * width, height, *shade);
                 painter.fillRect(charX(column), y, width, height, *shade);

@@ -29,12 +29,12 @@ ByteViews::ByteViews(SourceMemo& memo, QWidget& room, std::function<void()> rela
         if (updated & (SourceMemo::SC_UPDATE_CONTENT | SourceMemo::SC_UPDATE_SELECTION))
             followCaret();
     });
-    connect(&memo_, &SourceMemo::SCN_MODIFIED, this,
-            [this](int position, int type, const char*, int, int linesAdded, int, int, int, int,
-                   int) {
-                if (type & (SourceMemo::SC_MOD_INSERTTEXT | SourceMemo::SC_MOD_DELETETEXT))
-                    edited(position, linesAdded);
-            });
+    connect(
+        &memo_, &SourceMemo::SCN_MODIFIED, this,
+        [this](int position, int type, const char*, int, int linesAdded, int, int, int, int, int) {
+            if (type & (SourceMemo::SC_MOD_INSERTTEXT | SourceMemo::SC_MOD_DELETETEXT))
+                edited(position, linesAdded);
+        });
 }
 
 ByteViews::~ByteViews() = default;
@@ -86,8 +86,8 @@ void ByteViews::update(bool keepLayout) {
 
 void ByteViews::edited(int position, int linesAdded) {
     if (!script_ || linesAdded == 0) return;
-    const long line = memo_.SendScintilla(SourceMemo::SCI_LINEFROMPOSITION,
-                                          static_cast<unsigned long>(position));
+    const long line =
+        memo_.SendScintilla(SourceMemo::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
     shifts_.edited(static_cast<std::size_t>(line), linesAdded);
     margin_->refill();
     followedLine_ = -1;

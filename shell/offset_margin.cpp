@@ -47,9 +47,9 @@ void OffsetMargin::setShown(bool on) {
         return;
     }
     // Eight digits and a space on either side, in the line numbers' style.
-    const long width = memo_.SendScintilla(
-        SourceMemo::SCI_TEXTWIDTH, static_cast<unsigned long>(SourceMemo::STYLE_LINENUMBER),
-        " 00000000 ");
+    const long width =
+        memo_.SendScintilla(SourceMemo::SCI_TEXTWIDTH,
+                            static_cast<unsigned long>(SourceMemo::STYLE_LINENUMBER), " 00000000 ");
     memo_.setMarginWidth(kOffsetMargin, static_cast<int>(width));
     refill();
 }

@@ -12,9 +12,11 @@ std::optional<std::size_t> ScriptMap::editorLineOfByte(std::uint64_t offset) con
     if (!line) return std::nullopt;
     // An unknown code's report is at the end of its line, which may show as more than one.
     const auto& codes = lines.unknownCodes();
-    const auto code = std::lower_bound(
-        codes.begin(), codes.end(), offset,
-        [](const LineMap::UnknownCode& unknown, std::uint64_t wanted) { return unknown.offset < wanted; });
+    const auto code =
+        std::lower_bound(codes.begin(), codes.end(), offset,
+                         [](const LineMap::UnknownCode& unknown, std::uint64_t wanted) {
+                             return unknown.offset < wanted;
+                         });
     if (code != codes.end() && code->offset == offset) return shown.lastShownLine(lines, *line);
     return shown.firstShownLine(lines, *line);
 }
@@ -28,7 +30,8 @@ void BreakCountingSink::write(std::string_view bytes) {
     // One plain count, which the compiler turns into vector code: a few milliseconds for the
     // text of a million lines, on the worker.
     std::uint64_t count = 0;
-    for (const char byte : bytes) count += static_cast<std::uint64_t>((byte == '\r') | (byte == '\n'));
+    for (const char byte : bytes)
+        count += static_cast<std::uint64_t>((byte == '\r') | (byte == '\n'));
     breakBytes_ += count;
     sink_.write(bytes);
 }
@@ -71,8 +74,8 @@ class BlockReader {
 
 }  // namespace
 
-void measureShownLines(ScriptMap& map, const BreakCountingSink& counted, std::size_t lines,
-                       int fd, const ConstantsTable& constants) {
+void measureShownLines(ScriptMap& map, const BreakCountingSink& counted, std::size_t lines, int fd,
+                       const ConstantsTable& constants) {
     map.lineCount = lines;
     // Every line ends in one CR and one LF; a byte more of either is a break inside a line.
     if (counted.breakBytes() == 2 * static_cast<std::uint64_t>(lines)) {

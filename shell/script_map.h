@@ -57,7 +57,7 @@ class BreakCountingSink final : public LineSink {
 
 // Works out map.shown after a decode of lines lines into counted, from the script open as fd
 // (a regular file, read again only where a block holds a CR or LF byte).
-void measureShownLines(ScriptMap& map, const BreakCountingSink& counted, std::size_t lines,
-                       int fd, const ConstantsTable& constants);
+void measureShownLines(ScriptMap& map, const BreakCountingSink& counted, std::size_t lines, int fd,
+                       const ConstantsTable& constants);
 
 }  // namespace korvel::shell

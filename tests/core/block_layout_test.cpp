@@ -1,12 +1,13 @@
 // The parts of a block as the byte pane shows them apart: its header and each member, found by
 // walking the bytes by type code, checked against what the fixture builder wrote.
 
+#include "decoder/block_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "decoder/block_layout.h"
 #include "tests/support/script_builder.h"
 
 namespace korvel {
@@ -70,7 +71,8 @@ TEST(BlockLayout, NeverReachesPastTheBytesItIsGiven) {
     // A member of a type code the format does not have takes the rest: its size is unknown.
     ScriptBuilder strange;
     strange.block(29).memberHead(5).floatMember(1);
-    expectParts(firstBlock(strange), {{Kind::kHeader, 0, 9, false}, {Kind::kUnknown, 9, 24, false}});
+    expectParts(firstBlock(strange),
+                {{Kind::kHeader, 0, 9, false}, {Kind::kUnknown, 9, 24, false}});
 
     // A text whose length runs past the end keeps what is there.
     ScriptBuilder cut;

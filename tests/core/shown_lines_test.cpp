@@ -2,13 +2,14 @@
 // path) hold CR or LF bytes that the decoder copies into their lines: every block's first shown
 // line checked against the breaks of the text decoded before it.
 
+#include "decoder/shown_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "decoder/decompile.h"
-#include "decoder/shown_lines.h"
 #include "tests/support/script_builder.h"
 
 namespace korvel {
@@ -34,11 +35,12 @@ Mapped decode(const std::string& bytes, std::string_view path) {
 }
 
 ShownLines measure(const Mapped& decoded, const std::string& bytes, std::string_view path) {
-    return ShownLines::measure(decoded.map, decoded.lines, countLineBreaks(path), [&](std::size_t i) {
-        const std::uint64_t offset = decoded.map.blocks()[i].offset;
-        return breaksInsideBlockLines(bytes.substr(offset, decoded.map.blockEnd(i) - offset),
-                                      ConstantsTable());
-    });
+    return ShownLines::measure(
+        decoded.map, decoded.lines, countLineBreaks(path), [&](std::size_t i) {
+            const std::uint64_t offset = decoded.map.blocks()[i].offset;
+            return breaksInsideBlockLines(bytes.substr(offset, decoded.map.blockEnd(i) - offset),
+                                          ConstantsTable());
+        });
 }
 
 TEST(ShownLines, CountsBreaksAsAnEditorDoes) {
@@ -50,14 +52,14 @@ TEST(ShownLines, CountsBreaksAsAnEditorDoes) {
 
 TEST(ShownLines, BlocksStartWhereTheEditorShowsThem) {
     ScriptBuilder script;
-    script.block(23).floatMember(1);                 // wait
-    script.block(29).string("a\nb");                 // print, one break more
-    script.block(41).string("t\r\nu\rv");            // task: an opening, two breaks more
-    script.block(29).string("\n");                   // print
-    script.block(25);                                // end
-    script.block(29).identifier("x").byte(24);       // an unknown code after it
-    script.block(31);                                // flush
-    const std::string path = "dir\n/s.ibi";          // the path, too, may hold one
+    script.block(23).floatMember(1);            // wait
+    script.block(29).string("a\nb");            // print, one break more
+    script.block(41).string("t\r\nu\rv");       // task: an opening, two breaks more
+    script.block(29).string("\n");              // print
+    script.block(25);                           // end
+    script.block(29).identifier("x").byte(24);  // an unknown code after it
+    script.block(31);                           // flush
+    const std::string path = "dir\n/s.ibi";     // the path, too, may hold one
     const Mapped decoded = decode(script.bytes(), path);
     const ShownLines shown = measure(decoded, script.bytes(), path);
     ASSERT_FALSE(shown.identical());
@@ -83,7 +85,8 @@ TEST(ShownLines, BlocksStartWhereTheEditorShowsThem) {
     // The report of the unknown code is at the end of the identifier's line, just before the
     // flush; the last line of the text is the flush's.
     const LineMap::UnknownCode& code = decoded.map.unknownCodes().front();
-    EXPECT_EQ(shown.lastShownLine(decoded.map, code.line), shown.shownLineOfBlock(decoded.map, 6) - 1);
+    EXPECT_EQ(shown.lastShownLine(decoded.map, code.line),
+              shown.shownLineOfBlock(decoded.map, 6) - 1);
     EXPECT_EQ(shown.lastShownLine(decoded.map, decoded.lines - 1),
               countLineBreaks(decoded.text) - 1);
 }

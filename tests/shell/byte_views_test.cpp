@@ -3,6 +3,8 @@
 // changed or went away since its decode, the items of a text file, and the status bar after a
 // script cut short.
 
+#include "shell/byte_views.h"
+
 #include <unistd.h>
 
 #include <QAction>
@@ -15,7 +17,6 @@
 #include "decoder/line_map.h"
 #include "modal_script.h"
 #include "shell/byte_pane.h"
-#include "shell/byte_views.h"
 #include "shell/offset_margin.h"
 #include "shell/script_map.h"
 #include "shell/source_memo.h"
@@ -73,10 +74,10 @@ struct Window {
 // line as two, both of the print's block.
 ScriptBuilder smallScript() {
     ScriptBuilder script;
-    script.block(23).floatMember(1);                                  // wait 1.000
-    script.block(29).string("two\nlines");                            // print, on two lines
+    script.block(23).floatMember(1);                                     // wait 1.000
+    script.block(29).string("two\nlines");                               // print, on two lines
     script.block(35, 6).floatMember(5).vector(0, 90, 0).floatMember(2);  // camera
-    script.block(31);                                                 // flush
+    script.block(31);                                                    // flush
     return script;
 }
 
@@ -166,9 +167,9 @@ class ByteViewsTest : public QObject {
         QTRY_VERIFY(!pane.highlight().has_value());
 
         // A click on a byte of the camera's vector, and on the print's code byte.
-        for (const auto& [offset, line] : {std::pair{offsets[2] + 30, kFirstLines[2]},
-                                           std::pair{offsets[1], kFirstLines[1]},
-                                           std::pair{std::size_t{2}, 0}}) {
+        for (const auto& [offset, line] :
+             {std::pair{offsets[2] + 30, kFirstLines[2]}, std::pair{offsets[1], kFirstLines[1]},
+              std::pair{std::size_t{2}, 0}}) {
             const std::optional<QRect> cell = pane.byteRect(offset);
             QVERIFY(cell.has_value());
             QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, cell->center());
@@ -192,9 +193,12 @@ class ByteViewsTest : public QObject {
     void aScriptThatChangedOrWentAwayShowsNoBytes_data() {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");
-        QTest::newRow("longer") << "append" << "small.ibi has changed since it was decoded.";
-        QTest::newRow("replaced") << "replace" << "small.ibi has changed since it was decoded.";
-        QTest::newRow("deleted") << "delete" << "small.ibi is no longer there";
+        QTest::newRow("longer") << "append"
+                                << "small.ibi has changed since it was decoded.";
+        QTest::newRow("replaced") << "replace"
+                                  << "small.ibi has changed since it was decoded.";
+        QTest::newRow("deleted") << "delete"
+                                 << "small.ibi is no longer there";
     }
     void aScriptThatChangedOrWentAwayShowsNoBytes() {
         QFETCH(QString, change);
@@ -214,8 +218,7 @@ class ByteViewsTest : public QObject {
         QVERIFY(!window.pane().byteRect(0).has_value());
         // The margin needs no file: it still shows.
         window.item("ByteOffsets1")->trigger();
-        QTRY_COMPARE(window.form->byteViews->margin().textOf(3),
-                     hex8(script.blockOffsets()[0]));
+        QTRY_COMPARE(window.form->byteViews->margin().textOf(3), hex8(script.blockOffsets()[0]));
     }
 
     // Shown again after the file changed, the pane tells so.
