@@ -28,7 +28,7 @@ constexpr std::size_t kPagesKept = 8;
 // Characters from the left edge to the first byte (after the offset), and between the
 // hexadecimal bytes and their characters.
 constexpr int kGapAfterOffset = 2;
-constexpr int kGapBeforeCharacters = 2;
+constexpr int kGapBeforeCharacters = 1;
 
 // The block's header, then its members in two alternating shades; sub-members in the same two,
 // lighter, so a composite and what belongs to it read as one.
@@ -50,7 +50,7 @@ BytePane::BytePane(ByteClicked clicked, QWidget* parent)
     : QAbstractScrollArea(parent), clicked_(std::move(clicked)) {
     setObjectName("BytePane");
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(kWindowFontPixels + 1);
+    font.setPixelSize(kWindowFontPixels);
     setFont(font);
     // The keys stay with the editor; a click only moves its caret.
     setFocusPolicy(Qt::NoFocus);

@@ -24,6 +24,8 @@ ByteViews::ByteViews(SourceMemo& memo, QWidget& room, std::function<void()> rela
                                })),
       pane_(new BytePane([this](std::uint64_t offset) { goToByte(offset); }, &room)) {
     setObjectName("ByteViews");
+    // The margin asks this object for the lines' offsets, so it goes with it.
+    margin_->setParent(this);
     pane_->hide();
     connect(&memo_, &SourceMemo::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & (SourceMemo::SC_UPDATE_CONTENT | SourceMemo::SC_UPDATE_SELECTION))
@@ -96,7 +98,8 @@ void ByteViews::edited(int position, int linesAdded) {
 void ByteViews::shareRoom() {
     if (pane_->isHidden()) return;
     const QRect room = memo_.geometry();
-    const int width = std::min(pane_->sizeHint().width(), room.width() / 2);
+    // All of its rows where the room allows, but never more than three fifths of the room.
+    const int width = std::min(pane_->sizeHint().width(), room.width() * 3 / 5);
     memo_.setGeometry(room.left(), room.top(), room.width() - width, room.height());
     pane_->setGeometry(room.right() + 1 - width, room.top(), width, room.height());
 }
