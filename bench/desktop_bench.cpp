@@ -15,6 +15,10 @@
 //   show_coloured_s  the same with syntax colouring on: both screens styled and given their
 //                  fold levels, which takes the brace depth of every line above the last one
 //   coloured_vs_plain  show_coloured_s against show_plain_s, pair by pair
+//   show_byte_views_s  the same as show_coloured_s with View > Byte Offsets and View > Bytes
+//                  on: the decode collects its line map, the margin and the pane follow both
+//                  screens
+//   byte_views_vs_coloured  show_byte_views_s against show_coloured_s, round by round
 //   startup_ms     a new process, started with a small script as its argument, from its start
 //                  until the main window has been shown and painted for the first time
 //
@@ -52,6 +56,7 @@
 #include "bench/script_generator.h"
 #include "constants/constants_table.h"
 #include "decoder/decompile.h"
+#include "shell/byte_views.h"
 #include "shell/file_dialogs.h"
 #include "shell/korvel_application.h"
 #include "shell/program.h"
@@ -309,19 +314,27 @@ int run(int argc, char** argv) {
     const std::string textPath = options.work + "/desktop-lines.txt";
     writeFile(textPath, form.sourcememo->bytes());
 
-    // Plain and coloured in turn, so that each pair meets the machine in one state.
+    // Plain, coloured, and coloured with View > Byte Offsets and View > Bytes shown, in turn, so
+    // that each round meets the machine in one state.
+    enum Look { kPlain, kColoured, kByteViews };
     std::vector<double> plain;
     std::vector<double> coloured;
+    std::vector<double> byteViews;
     for (int i = -1; i < options.repeats; ++i) {
-        for (const bool colouring : {false, true}) {
-            form.setColouring(colouring);
+        for (const Look look : {kPlain, kColoured, kByteViews}) {
+            form.setColouring(look != kPlain);
+            form.byteViews->ByteOffsets1->setChecked(look == kByteViews);
+            form.byteViews->Bytes1->setChecked(look == kByteViews);
             emptyEditor(form);
             const std::int64_t shown = timeOpenAndScroll(form, scriptPath);
-            // The first round only brings both to the state the others meet.
+            // The first round only brings all three to the state the others meet.
             if (i < 0) continue;
-            (colouring ? coloured : plain).push_back(seconds(shown));
+            (look == kPlain ? plain : look == kColoured ? coloured : byteViews)
+                .push_back(seconds(shown));
         }
     }
+    form.byteViews->ByteOffsets1->setChecked(false);
+    form.byteViews->Bytes1->setChecked(false);
     form.setColouring(true);
     emptyEditor(form);
     Form1 = nullptr;
@@ -341,10 +354,11 @@ int run(int argc, char** argv) {
 
     std::printf(
         "lines %zu\ntext_bytes %llu\nopen_s %.6f\neditor_load_s %.6f\nopen_vs_load %.6f\n"
-        "show_plain_s %.6f\nshow_coloured_s %.6f\ncoloured_vs_plain %.6f\nstartup_ms %.3f\n",
+        "show_plain_s %.6f\nshow_coloured_s %.6f\ncoloured_vs_plain %.6f\n"
+        "show_byte_views_s %.6f\nbyte_views_vs_coloured %.6f\nstartup_ms %.3f\n",
         lineCount, static_cast<unsigned long long>(textBytes), median(open), median(load),
         pairedRatio(open, load), median(plain), median(coloured), pairedRatio(coloured, plain),
-        median(startupMs));
+        median(byteViews), pairedRatio(byteViews, coloured), median(startupMs));
     return 0;
 }
 

@@ -86,9 +86,6 @@ namespace {
 // When the output itself has failed, the decode's own error is the one to tell; the sink keeps
 // its failure for whoever asks.
 void finishAfterError(OutputLines& lines) {
-        // The lines decoded before the error are the user's to keep: they go out before the
-        // error does. When the output itself has failed, the decode's own error is the one to
-        // tell; the sink keeps its failure for whoever asks.
     try {
         lines.finish();
     } catch (const Error&) {

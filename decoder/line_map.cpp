@@ -89,13 +89,18 @@ std::uint64_t LineMap::blockEnd(std::size_t index) const {
     return end;
 }
 
-std::optional<std::size_t> LineMap::lineOfByte(std::uint64_t offset) const {
-    if (offset < kFileHeaderSize) return offset < end_ ? std::optional<std::size_t>(0) : std::nullopt;
-    const std::size_t unknown =
+std::optional<LineMap::UnknownCode> LineMap::unknownCodeAt(std::uint64_t offset) const {
+    const std::size_t index =
         firstIndexPast(unknownCodes_.size(), offset, true,
                        [this](std::size_t i) { return unknownCode(i).offset; });
-    if (unknown < unknownCodes_.size() && unknownCode(unknown).offset == offset)
-        return unknownCode(unknown).line;
+    if (index < unknownCodes_.size() && unknownCode(index).offset == offset)
+        return unknownCode(index);
+    return std::nullopt;
+}
+
+std::optional<std::size_t> LineMap::lineOfByte(std::uint64_t offset) const {
+    if (offset < kFileHeaderSize) return offset < end_ ? std::optional<std::size_t>(0) : std::nullopt;
+    if (const std::optional<UnknownCode> unknown = unknownCodeAt(offset)) return unknown->line;
     const std::size_t after = firstIndexPast(blocks_.size(), offset, false,
                                              [this](std::size_t i) { return block(i).offset; });
     if (after == 0) return std::nullopt;

@@ -76,6 +76,7 @@ public:
         std::size_t size() const { return size_; }
         bool empty() const { return size_ == 0; }
         Entry operator[](std::size_t index) const { return (map_.*Get)(index); }
+        Entry front() const { return (map_.*Get)(0); }
         Entry back() const { return (map_.*Get)(size_ - 1); }
         Iterator begin() const { return {map_, 0}; }
         Iterator end() const { return {map_, size_}; }
@@ -101,6 +102,8 @@ public:
     // The offset just past the bytes of block index: the next block's or unknown code's
     // offset, or end().
     std::uint64_t blockEnd(std::size_t index) const;
+    // The unknown code read at offset, if the byte there was one.
+    std::optional<UnknownCode> unknownCodeAt(std::uint64_t offset) const;
     // The line a byte of the file belongs to: the first line of the block that holds it, the
     // line of the report of an unknown code, the first line for the 8 bytes of the file header;
     // empty for a byte the decode never took into a line (a cut block's bytes, or past the end).

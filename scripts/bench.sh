@@ -354,6 +354,8 @@ if ((have_desktop)); then
   figure "Open, first screen, scroll to the end: plain" "$(value show_plain_s)" s
   figure "the same with syntax colouring" "$(value show_coloured_s)" s
   figure "syntax colouring vs plain" "$(value coloured_vs_plain)" times "<=" 1.2
+  figure "the same with Byte Offsets and Bytes shown" "$(value show_byte_views_s)" s
+  figure "Byte Offsets and Bytes vs colouring alone" "$(value byte_views_vs_coloured)" times
   figure "start-up to the first shown window" "$(value startup_ms)" ms "<" 300
   say ""
   say "Find commands on a decode of 311000 lines (offscreen platform)"

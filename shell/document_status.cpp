@@ -59,8 +59,11 @@ DocumentStatus::DocumentStatus(QStatusBar& bar, const SourceMemo& memo,
       document_(document),
       caret_(new StatusField("CaretPosition", &bar)),
       documentInfo_(new StatusField("DocumentInfo", &bar)),
-      constantsInfo_(new StatusField("ConstantsInfo", &bar)) {
+      constantsInfo_(new StatusField("ConstantsInfo", &bar)),
+      cutInfo_(new StatusField("CutInfo", &bar)) {
     bar.addPermanentWidget(documentInfo_);
+    bar.addPermanentWidget(cutInfo_);
+    cutInfo_->hide();
     bar.addPermanentWidget(constantsInfo_);
     bar.addPermanentWidget(caret_);
     // Scintilla tells of every move of the caret, and of every change of text before it, here;
@@ -94,6 +97,21 @@ void DocumentStatus::showConstants(const ConstantsInUse& constants) {
     }
     constantsInfo_->setText(text);
     constantsInfo_->setToolTip(tip);
+}
+
+void DocumentStatus::showCut(std::optional<std::uint64_t> blockOffset, std::uint64_t fileEnd) {
+    const auto hex = [](std::uint64_t offset) {
+        return "0x" + QString::number(offset, 16).toUpper();
+    };
+    cutInfo_->setText(
+        (blockOffset ? "Cut at block " + hex(*blockOffset) : QString("Cut in the file header")) +
+        "; file ends at " + hex(fileEnd));
+    cutInfo_->show();
+}
+
+void DocumentStatus::clearCut() {
+    cutInfo_->clear();
+    cutInfo_->hide();
 }
 
 void DocumentStatus::showCaret() {

@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -34,6 +36,11 @@ class DocumentStatus : public QObject {
     DocumentStatus(QStatusBar& bar, const SourceMemo& memo, const DocumentState& document);
 
     void showConstants(const ConstantsInUse& constants);
+    // The decode was cut short: where, in a field of its own beside the document's ("Cut at
+    // block 0x1F4; file ends at 0x203"), the block being read (none while the file header was)
+    // and the end of the file. The field is there until the next decode.
+    void showCut(std::optional<std::uint64_t> blockOffset, std::uint64_t fileEnd);
+    void clearCut();
 
   private:
     void showCaret();
@@ -44,6 +51,7 @@ class DocumentStatus : public QObject {
     QLabel* caret_;
     QLabel* documentInfo_;
     QLabel* constantsInfo_;
+    QLabel* cutInfo_;
 };
 
 }  // namespace korvel::shell

@@ -24,6 +24,7 @@
 #include "base/program_name.h"
 #include "base/script_path.h"
 #include "shell/constants_choice.h"
+#include "shell/byte_views.h"
 #include "shell/document_status.h"
 #include "shell/dropped_file.h"
 #include "shell/error_box.h"
@@ -31,6 +32,7 @@
 #include "shell/find_commands.h"
 #include "shell/memo_feed.h"
 #include "shell/script_lexer.h"
+#include "shell/script_map.h"
 #include "shell/source_memo.h"
 #include "shell/standard_keys.h"
 #include "shell/tform2.h"
@@ -127,6 +129,7 @@ TForm1::TForm1(Startup startup, QWidget* parent)
     setColouring(true);
     setAcceptDrops(true);
     findCommands_ = new FindCommands(*this, *sourcememo);
+    byteViews = new ByteViews(*sourcememo, *clientArea_, [this] { FormResize(this); });
 
     document_ = new DocumentState(*sourcememo, this);
     connect(document_, &DocumentState::stateChanged, this,
@@ -178,6 +181,8 @@ void TForm1::buildMenu() {
     // View > Syntax Colouring puts the lexer on the editor and takes it off.
     viewSettings->setColouringSwitch([this](bool on) { setColouring(on); });
     View1 = viewSettings->addMenu(*MainMenu1);
+    // After what the window shows, before the character set.
+    byteViews->addItems(*View1, View1->findChild<QAction*>("ViewN3"));
 
     Help1 = addMenu("Help1", "&Help");
     Help2 = Help1->addAction("H&elp");
@@ -346,7 +351,10 @@ bool TForm1::mayReplaceDocument() {
     return document_->mayReplace(this, [this] { SaveDocument(); });
 }
 
-void TForm1::clearText() {
+void TForm1::clearText(bool decodeFollows) {
+    // The margin and the pane let go of the last decode before its text goes.
+    byteViews->setScript(nullptr, decodeFollows);
+    status_->clearCut();
     SourceMemo::FreshText fresh(*sourcememo);
     sourcememo->clearBytes();
 }
@@ -355,7 +363,7 @@ void TForm1::openChosenFile(const std::string& path) {
     if (isCompiledScriptPath(path)) {
         // Opened as the decoder opens a script, with the same error when it does not open.
         FileDescriptor script = openForReading(path);
-        clearText();
+        clearText(true);
         setUntitled();
         decodeScript(script, path);
         return;
@@ -377,17 +385,41 @@ void TForm1::decodeScript(FileDescriptor& file, const std::string& path) {
     // The lines decoded before an error stay in the editor; the error goes on to the box, and
     // the document is what was decoded in part, with no count of unknown codes.
     document_->setDecoded(path, std::nullopt);
+    // Where each line came from, for the byte views; the stamp tells them later whether the
+    // file is still the one decoded.
+    auto map = std::make_shared<ScriptMap>();
+    map->path = path;
+    map->stamp = FileStamp::of(file.get());
     // The script is read on the worker only, through the descriptor opened here.
     ScriptFile script = ScriptFile::fromDescriptor(file.get());
     std::size_t unknownCodes = 0;
     const Filling filling(filling_);
-    const FeedEnd end = feedMemo(
-        *this, *sourcememo, progressOf(file, "Decoding", path, totalBytes),
-        [&](LineSink& sink) {
-            OutputLines lines(sink);
-            lines.setCapacity(startup_.memoCapacity);
-            unknownCodes = DecompileScript(script, path, lines, constants());
-        });
+    FeedEnd end = FeedEnd::kComplete;
+    try {
+        end = feedMemo(*this, *sourcememo, progressOf(file, "Decoding", path, totalBytes),
+                       [&](LineSink& sink) {
+                           BreakCountingSink counted(sink);
+                           OutputLines lines(counted);
+                           lines.setCapacity(startup_.memoCapacity);
+                           try {
+                               unknownCodes =
+                                   DecompileScript(script, path, lines, constants(), &map->lines);
+                           } catch (...) {
+                               measureShownLines(*map, counted, lines.count(), file.get(),
+                                                 constants());
+                               throw;
+                           }
+                           measureShownLines(*map, counted, lines.count(), file.get(), constants());
+                       });
+    } catch (const ReadBeyondEndError& error) {
+        byteViews->setScript(map);
+        status_->showCut(error.blockOffset(), error.fileEnd());
+        throw;
+    } catch (...) {
+        byteViews->setScript(map);
+        throw;
+    }
+    byteViews->setScript(map);
     // Stopped, the decode keeps its lines as after an error, without the error box.
     if (end == FeedEnd::kStopped) {
         document_->setStopped(wholeLines(*sourcememo));
@@ -500,6 +532,7 @@ void TForm1::FormCreate(QObject*) {
 void TForm1::FormResize(QObject*) {
     sourcememo->resize(OuterWidth() - WidthMargin,
                        OuterHeight() - HeightMargin - statusBarHeight());
+    byteViews->shareRoom();
     findCommands_->shareRoom();
 }
 

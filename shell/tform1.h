@@ -24,6 +24,7 @@ class FileDescriptor;
 namespace korvel::shell {
 
 class ConstantsChoice;
+class ByteViews;
 class DocumentStatus;
 class FileDialog;
 class FindCommands;
@@ -130,6 +131,8 @@ class TForm1 : public QMainWindow {
     FileDialog* SaveDialog1;
     SourceMemo* sourcememo = nullptr;
     ViewSettings* viewSettings = nullptr;
+    // View > Byte Offsets and View > Bytes.
+    ByteViews* byteViews = nullptr;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -150,7 +153,8 @@ class TForm1 : public QMainWindow {
     void setUntitled();
     void setTitled(const std::string& path);
     bool isUntitled() const;
-    void clearText();
+    // Empties the editor; with a decode to follow, the byte views keep their room meanwhile.
+    void clearText(bool decodeFollows = false);
     // Opens a file the user chose, or the one named on the command line: the file is opened
     // first, so that a name that reaches no file leaves the document as it was; then the
     // document becomes untitled and the file is decoded or loaded as text (and then titled).

@@ -202,7 +202,9 @@ class ViewSettingsTest : public QObject {
                                      "ZoomIn1=Zoom &In Ctrl++ Ctrl+=", "ZoomOut1=Zoom &Out Ctrl+-",
                                      "NormalSize1=&Normal Size Ctrl+0", "ViewN2=-",
                                      "StatusBar1=Status &Bar [x]", "ClassicLook1=&Classic Look [ ]",
-                                     "ViewN3=-", "CharacterSet1=Character &Set"}));
+                                     "ViewN4=-", "ByteOffsets1=By&te Offsets [ ]",
+                                     "Bytes1=B&ytes [ ]", "ViewN3=-",
+                                     "CharacterSet1=Character &Set"}));
         auto* sets = form.findChild<QMenu*>("CharacterSet1");
         QVERIFY(sets && sets->menuAction() == form.View1->actions().last());
         QStringList choices;
