@@ -71,11 +71,10 @@ for _ in $(seq 600); do
 done
 [[ -n $window ]] || fail "no window titled with the file appeared"
 
-# File > Save by keyboard: the document is titled, so it is written back without a dialog.
+# Save by its key: the document is titled, so it is written back without a dialog. One chord,
+# so that a loaded machine cannot let a key reach the editor before a menu has opened.
 xdotool windowfocus --sync "$window"
-xdotool key alt+f
-sleep 0.3
-xdotool key s
+xdotool key ctrl+s
 
 # Watch for the temporary without starting a process per look.
 shopt -s nullglob dotglob
