@@ -135,7 +135,8 @@ using BadFolders = std::map<std::string, BadFolder>;
 BadFolders findBadFolders(const std::vector<BatchJob>& jobs, const std::string& outputDir,
                           const std::string& outputRoot) {
     BadFolders bad;
-    const std::map<std::string, std::string> failed = makeOutputFolders(jobs, outputDir, outputRoot);
+    const std::map<std::string, std::string> failed =
+        makeOutputFolders(jobs, outputDir, outputRoot);
     if (failed.empty()) return bad;
     for (std::size_t job = 0; job < jobs.size(); ++job) {
         const std::string folder = outputFolderOf(jobs[job]);
@@ -190,8 +191,8 @@ void runWorkers(unsigned count, bool quiet, const std::function<void()>& work) {
         } catch (const std::system_error& error) {
             if (!quiet)
                 run().progress->error("note: only " + std::to_string(i) + " of " +
-                                  std::to_string(count) + " workers could be started (" +
-                                  error.what() + "); going on with those");
+                                      std::to_string(count) + " workers could be started (" +
+                                      error.what() + "); going on with those");
             break;
         }
     }
@@ -253,8 +254,8 @@ int decodeBatch(const Options& options, const ConstantsTable& constants) {
     const BadFolders badFolders = findBadFolders(plan.jobs, options.outputDir, outputRoot);
     runWorkers(workerCount(options, plan.jobs.size()), options.quiet, [&] {
         while (const std::optional<std::size_t> job = run().queue->take()) {
-            run().queue->finish(*job, runOrFail(*job, plan.jobs, options, constants, outputRoot,
-                                                badFolders));
+            run().queue->finish(
+                *job, runOrFail(*job, plan.jobs, options, constants, outputRoot, badFolders));
             run().progress->advance();
         }
     });

@@ -55,7 +55,8 @@ void searchFolder(const fs::path& top, const fs::path& outputDir, std::vector<Fo
             if (it->is_directory(typeError) && !it->is_symlink(typeError)) {
                 pending.push_back(path);
             } else if (it->is_regular_file(typeError) && isCompiledScriptPath(path.string())) {
-                found.push_back({path.string(), makeJob(outputDir, path, path.lexically_relative(top)), {}});
+                found.push_back(
+                    {path.string(), makeJob(outputDir, path, path.lexically_relative(top)), {}});
             }
         }
         if (error) found.push_back({folder.string(), std::nullopt, searchError(folder, error)});
@@ -140,14 +141,15 @@ BatchPlan planBatch(const std::vector<std::string>& paths, const std::string& ou
         const fs::file_status status = fs::status(path, error);
         std::vector<Found> found;
         if (error) {
-            found.push_back({path, std::nullopt, path + ": " + fileErrorMessage(error.value(), path)});
+            found.push_back(
+                {path, std::nullopt, path + ": " + fileErrorMessage(error.value(), path)});
         } else if (fs::is_directory(status)) {
             searchFolder(path, outputDir, found);
             if (found.empty()) {
-                plan.notes.push_back({plan.jobs.size(),
-                                      "warning: " + path +
-                                          ": no compiled scripts in it (no file name ends in ibi)",
-                                      false});
+                plan.notes.push_back(
+                    {plan.jobs.size(),
+                     "warning: " + path + ": no compiled scripts in it (no file name ends in ibi)",
+                     false});
             }
         } else {
             found.push_back({path, makeJob(outputDir, path, fs::path(path).filename()), {}});

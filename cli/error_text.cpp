@@ -12,7 +12,8 @@ std::string errorText(const Error& error) {
 }
 
 std::string unknownCodesText(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " unknown statement code" : " unknown statement codes");
+    return std::to_string(count) +
+           (count == 1 ? " unknown statement code" : " unknown statement codes");
 }
 
 }  // namespace korvel::cli

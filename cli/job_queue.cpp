@@ -42,7 +42,8 @@ std::optional<std::size_t> JobQueue::take() {
     const std::size_t limit = base_ + kWindow;
     std::size_t chosen = firstLive_;
     std::size_t looked = 0;
-    for (std::size_t run = firstLive_; run != kNone && runs_[run].next < limit && looked < kMostLooked;
+    for (std::size_t run = firstLive_;
+         run != kNone && runs_[run].next < limit && looked < kMostLooked;
          run = runs_[run].nextLive, ++looked) {
         if (busy_[runs_[run].folder] == 0) {
             chosen = run;

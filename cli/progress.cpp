@@ -14,7 +14,9 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 }  // namespace
 
 Progress::Progress(std::size_t total, bool bar)
-    : total_(total), terminal_(bar && standardErrorIsTerminal()), start_(std::chrono::steady_clock::now()) {}
+    : total_(total),
+      terminal_(bar && standardErrorIsTerminal()),
+      start_(std::chrono::steady_clock::now()) {}
 
 double Progress::seconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();

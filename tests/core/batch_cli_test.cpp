@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -206,12 +206,15 @@ TEST_F(BatchDecode, APathWithoutCompiledScriptsIsAWarningAndExitsOne) {
     const ProcessResult result =
         decode({"-o", out_.string(), texts, (in_ / "scripts").string(), nothing});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(linesBeforeSummary(result.err),
-              (std::vector<std::string>{
-                  "korvel-decode: warning: " + texts + ": no compiled scripts in it (no file name ends in ibi)",
-                  "korvel-decode: warning: " + nothing + ": no compiled scripts in it (no file name ends in ibi)"}));
+    EXPECT_EQ(
+        linesBeforeSummary(result.err),
+        (std::vector<std::string>{"korvel-decode: warning: " + texts +
+                                      ": no compiled scripts in it (no file name ends in ibi)",
+                                  "korvel-decode: warning: " + nothing +
+                                      ": no compiled scripts in it (no file name ends in ibi)"}));
     EXPECT_NE(result.err.find("1 scripts decoded, 0 with unknown codes, 0 failed"),
-              std::string::npos) << result.err;
+              std::string::npos)
+        << result.err;
     EXPECT_TRUE(fs::exists(out_ / "a.txt"));
 }
 
@@ -221,10 +224,12 @@ TEST_F(BatchDecode, FailOnUnknownCountsScriptsWithUnknownCodesAsFailedAndStillWr
     const std::string unknown = (in_ / "unknown.ibi").string();
     const ProcessResult result = decode({"--fail-on-unknown", "-o", out_.string(), in_.string()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(linesBeforeSummary(result.err),
-              std::vector<std::string>{"korvel-decode: " + unknown + ": 2 unknown statement codes"});
+    EXPECT_EQ(
+        linesBeforeSummary(result.err),
+        std::vector<std::string>{"korvel-decode: " + unknown + ": 2 unknown statement codes"});
     EXPECT_NE(result.err.find("1 scripts decoded, 0 with unknown codes, 1 failed"),
-              std::string::npos) << result.err;
+              std::string::npos)
+        << result.err;
     EXPECT_EQ(readFile(out_ / "unknown.txt"), decode({unknown}).out);
 }
 
@@ -235,8 +240,8 @@ TEST_F(BatchDecode, QuietPrintsOnlyErrorsAndWarnings) {
     fs::create_directories(in_ / "empty");
     const std::string cut = (in_ / "scripts/cut.ibi").string();
     const std::string unknown = (in_ / "scripts/unknown.ibi").string();
-    const std::string cutLine =
-        "korvel-decode: " + cut + ": Read beyond end of file (file header, file ends at byte 0x3)\n";
+    const std::string cutLine = "korvel-decode: " + cut +
+                                ": Read beyond end of file (file header, file ends at byte 0x3)\n";
     const std::string warning = "korvel-decode: warning: " + (in_ / "empty").string() +
                                 ": no compiled scripts in it (no file name ends in ibi)\n";
     const std::vector<std::string> paths{(in_ / "scripts").string(), (in_ / "empty").string()};
@@ -247,7 +252,8 @@ TEST_F(BatchDecode, QuietPrintsOnlyErrorsAndWarnings) {
     } cases[] = {
         // No summary, and the script with unknown codes is no error.
         {"quiet", {"--quiet"}, cutLine + warning},
-        {"quiet, failing on unknown codes", {"-q", "--fail-on-unknown"},
+        {"quiet, failing on unknown codes",
+         {"-q", "--fail-on-unknown"},
          cutLine + "korvel-decode: " + unknown + ": 1 unknown statement code\n" + warning},
     };
     for (const auto& c : cases) {
@@ -263,8 +269,9 @@ TEST_F(BatchDecode, QuietPrintsOnlyErrorsAndWarnings) {
     }
     // On a terminal, neither the progress bar nor the note of a capped -j.
     const ProcessResult terminal = runProcess(
-        "/usr/bin/script", {"-qec", std::string("\"") + KORVEL_DECODE_EXE + "\" -q -j 999 -o \"" +
-                                        out_.string() + "\" \"" + paths.front() + "\"",
+        "/usr/bin/script", {"-qec",
+                            std::string("\"") + KORVEL_DECODE_EXE + "\" -q -j 999 -o \"" +
+                                out_.string() + "\" \"" + paths.front() + "\"",
                             "/dev/null"});
     EXPECT_EQ(terminal.out.find('['), std::string::npos) << terminal.out;
     EXPECT_EQ(terminal.out.find("note"), std::string::npos) << terminal.out;
@@ -304,8 +311,8 @@ TEST_F(BatchDecode, MessagesComeInTheOrderOfTheInputsWhateverTheJobs) {
     for (const char* jobs : {"1", "3", "16"}) {
         SCOPED_TRACE(jobs);
         fs::remove_all(out_);
-        const ProcessResult result = decode({"-j", jobs, "-o", out_.string(), (in_ / "z").string(),
-                                             missing, (in_ / "m").string()});
+        const ProcessResult result = decode(
+            {"-j", jobs, "-o", out_.string(), (in_ / "z").string(), missing, (in_ / "m").string()});
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(linesBeforeSummary(result.err), expected);
     }

@@ -171,12 +171,11 @@ TEST_F(DecodeFaults, AFolderThatCannotBeSearchedIsReportedInItsPlaceAndCounted) 
     const ProcessResult result = run("\"$KD\" -j 4 -o out in", true);
     EXPECT_EQ(result.exitCode, 1);
     const std::string cut = ": Read beyond end of file (file header, file ends at byte 0x3)\n";
-    EXPECT_EQ(result.err.rfind("korvel-decode: in/a.ibi" + cut +
-                                   "korvel-decode: in/secret: File access denied\n"
-                                   "korvel-decode: in/z.ibi" + cut +
-                                   "korvel-decode: 0 scripts decoded, 0 with unknown codes, 3 failed",
-                               0),
-              0u)
+    const std::string expected = "korvel-decode: in/a.ibi" + cut +
+                                 "korvel-decode: in/secret: File access denied\n"
+                                 "korvel-decode: in/z.ibi" + cut +
+                                 "korvel-decode: 0 scripts decoded, 0 with unknown codes, 3 failed";
+    EXPECT_EQ(result.err.rfind(expected, 0), 0u)
         << result.err;
 }
 
@@ -192,13 +191,13 @@ TEST_F(DecodeFaults, ThousandsOfReportsBehindAScriptStillBeingReadWaitAndComeInO
         expected += "korvel-decode: " + name +
                     ": Read beyond end of file (file header, file ends at byte 0x3)\n";
     }
-    const ProcessResult result = run(
-        "mkfifo first.ibi; exec 3<>first.ibi; "
-        "( exec 3>&-; \"$KD\" -j 6 -o out first.ibi in 2>err.txt; echo $? >status.txt ) & "
-        "for i in $(seq 400); do "
-        "  [ \"$(find out -name '*.txt' | wc -l)\" -ge 4000 ] && break; sleep 0.05; done; "
-        "sleep 0.5; find out -name '*.txt' | wc -l; "
-        "printf '\\0\\0\\0\\0\\0\\0\\0\\0' >&3; exec 3>&-; wait");
+    const ProcessResult result =
+        run("mkfifo first.ibi; exec 3<>first.ibi; "
+            "( exec 3>&-; \"$KD\" -j 6 -o out first.ibi in 2>err.txt; echo $? >status.txt ) & "
+            "for i in $(seq 400); do "
+            "  [ \"$(find out -name '*.txt' | wc -l)\" -ge 4000 ] && break; sleep 0.05; done; "
+            "sleep 0.5; find out -name '*.txt' | wc -l; "
+            "printf '\\0\\0\\0\\0\\0\\0\\0\\0' >&3; exec 3>&-; wait");
     const int decodedBeforeTheFirst = std::stoi(result.out);
     EXPECT_GT(decodedBeforeTheFirst, 100);
     EXPECT_LT(decodedBeforeTheFirst, kScripts);

@@ -65,13 +65,13 @@ TEST(DecodeCli, ScriptThatFailsKeepsTheLinesBeforeTheErrorAndExitsOne) {
 // says where each block is.
 ScriptBuilder severalBlocks() {
     ScriptBuilder script;
-    script.block(41).string("t");                        // task: a header and "{"
+    script.block(41).string("t");                           // task: a header and "{"
     script.block(38).floatMember(1).op(17).floatMember(2);  // if
-    script.block(23).floatMember(2);                     // wait
-    script.byte(200);                                    // unknown: onto the wait's line
-    script.block(25);                                    // end of if
-    script.block(31);                                    // flush
-    script.block(25);                                    // end of task
+    script.block(23).floatMember(2);                        // wait
+    script.byte(200);                                       // unknown: onto the wait's line
+    script.block(25);                                       // end of if
+    script.block(31);                                       // flush
+    script.block(25);                                       // end of task
     return script;
 }
 
@@ -161,7 +161,8 @@ TEST(DecodeCli, ACutScriptsErrorSaysWhichBlockWasCutAndWhereTheFileEnds) {
         std::string err;
     } cases[] = {
         {{cut}, "", cut + ": Read beyond end of file (" + place + ")"},
-        {{"-"}, script.bytes().substr(0, script.size() - 3),
+        {{"-"},
+         script.bytes().substr(0, script.size() - 3),
          std::string("-: Read beyond end of file (") + place + ")"},
         {{header}, "", header + ": Read beyond end of file (file header, file ends at byte 0x3)"},
     };
@@ -193,7 +194,8 @@ TEST(DecodeCli, AFolderWithoutOutputFolderIsRefusedWithAHint) {
 
 TEST(DecodeCli, FailOnUnknownFailsAScriptWithUnknownCodesAndStillWritesItsText) {
     TempDir dir;
-    const std::string unknown = dir.write("unknown.ibi", ScriptBuilder().byte(24).byte(200).bytes());
+    const std::string unknown =
+        dir.write("unknown.ibi", ScriptBuilder().byte(24).byte(200).bytes());
     const std::string one = dir.write("one.ibi", ScriptBuilder().byte(24).bytes());
     const std::string clean = dir.write("clean.ibi", ScriptBuilder().block(31).bytes());
     const struct {
@@ -209,13 +211,15 @@ TEST(DecodeCli, FailOnUnknownFailsAScriptWithUnknownCodesAndStillWritesItsText) 
         {{"--fail-on-unknown", clean}, clean, 0, ""},
     };
     for (const auto& c : cases) {
-        const ProcessResult result = testing::runProcess(
-            KORVEL_DECODE_EXE, c.args, c.script == "-" ? ScriptBuilder().byte(24).byte(200).bytes() : "");
+        const ProcessResult result =
+            testing::runProcess(KORVEL_DECODE_EXE, c.args,
+                                c.script == "-" ? ScriptBuilder().byte(24).byte(200).bytes() : "");
         EXPECT_EQ(result.exitCode, c.exitCode) << c.script;
         EXPECT_EQ(result.err, c.err.empty() ? "" : "korvel-decode: " + c.err);
         // The text is the same as without the option.
-        const ProcessResult plain = testing::runProcess(
-            KORVEL_DECODE_EXE, {c.script}, c.script == "-" ? ScriptBuilder().byte(24).byte(200).bytes() : "");
+        const ProcessResult plain =
+            testing::runProcess(KORVEL_DECODE_EXE, {c.script},
+                                c.script == "-" ? ScriptBuilder().byte(24).byte(200).bytes() : "");
         EXPECT_EQ(result.out, plain.out) << c.script;
     }
 }
@@ -308,7 +312,8 @@ TEST(DecodeCli, WrongCommandLinesExitTwoWithWhatIsWrongAndTheUsage) {
         const ProcessResult result = decode(c.args);
         EXPECT_EQ(result.exitCode, 2) << c.message;
         EXPECT_EQ(result.out, "") << c.message;
-        EXPECT_EQ(result.err.rfind("korvel-decode: " + c.message + "\nUsage: korvel-decode ", 0), 0u)
+        EXPECT_EQ(result.err.rfind("korvel-decode: " + c.message + "\nUsage: korvel-decode ", 0),
+                  0u)
             << result.err;
     }
 }
