@@ -19,6 +19,8 @@
 #include "base/interruption.h"
 #include "base/temporary_files.h"
 #include "cli/batch_jobs.h"
+#include "cli/error_text.h"
+#include "cli/job_queue.h"
 #include "cli/output_file_sink.h"
 #include "cli/output_folders.h"
 #include "cli/progress.h"
@@ -39,6 +41,8 @@ struct Tally {
 struct Run {
     Tally tally;
     std::optional<Progress> progress;
+    std::optional<JobQueue> queue;
+    bool quiet = false;
 };
 
 Run& run() {
@@ -47,13 +51,16 @@ Run& run() {
 }
 
 void summarize() {
+    if (run().quiet) return;
     const Tally& tally = run().tally;
     run().progress->summary(tally.decoded, tally.withUnknown, tally.failed);
 }
 
 // A batch interrupted by the user says what it did, after its temporaries are gone, and ends
-// with the status a shell gives a program ended by that signal.
+// with the status a shell gives a program ended by that signal. The lines of the scripts that
+// finished, held for their turn, are not lost.
 void endOnSignal(int signal) {
+    if (run().queue) run().queue->flush();
     summarize();
     std::_Exit(128 + signal);
 }
@@ -64,63 +71,108 @@ void endOnBrokenPipe() {
     std::_Exit(kExitFailed);
 }
 
-void fail(const std::string& message) {
+// What a job has to say: its lines on standard error, held until the jobs before it have
+// spoken.
+using Report = std::vector<std::string>;
+
+Report failed(std::string message) {
     ++run().tally.failed;
-    run().progress->error(message);
+    return {std::move(message)};
 }
 
 // Decodes one script into its output file. The output is touched only once the script is
 // open, so a script that cannot be read leaves an earlier output alone; a script that fails
 // part-way still gets the lines decoded before the error, as the desktop program shows them.
-void runJob(const BatchJob& job, const ConstantsTable& constants, const std::string& outputRoot) {
+Report runJob(const BatchJob& job, const Options& options, const ConstantsTable& constants,
+              const std::string& outputRoot) {
     std::optional<ScriptFile> script;
     try {
         script.emplace(job.script);
     } catch (const Error& error) {
-        fail(job.script + ": " + error.what());
-        return;
+        return failed(job.script + ": " + errorText(error));
     }
     std::string decodeFailure;
     std::size_t unknownCodes = 0;
     try {
         OutputFileSink file(job.output, outputRoot);
         OutputLines lines(file);
+        lines.setOffsetPrefixes(options.offsets);
         try {
             unknownCodes = DecompileScript(*script, job.script, lines, constants);
         } catch (const OutputError&) {
             // The output's own failure; commit() below throws it again.
         } catch (const Error& error) {
-            decodeFailure = job.script + ": " + error.what();
+            decodeFailure = job.script + ": " + errorText(error);
         }
         file.commit();
     } catch (const Error& error) {
-        if (!decodeFailure.empty()) run().progress->error(decodeFailure);
-        fail(job.output + ": " + error.what());
-        return;
+        Report report = failed(job.output + ": " + error.what());
+        if (!decodeFailure.empty()) report.insert(report.begin(), decodeFailure);
+        return report;
     }
-    if (!decodeFailure.empty()) {
-        fail(decodeFailure);
-        return;
+    if (!decodeFailure.empty()) return failed(decodeFailure);
+    if (unknownCodes == 0) {
+        ++run().tally.decoded;
+        return {};
     }
+    // Its text is written all the same; a build that asked for it fails on it.
+    const std::string named = job.script + ": " + unknownCodesText(unknownCodes);
+    if (options.failOnUnknown) return failed(named);
     ++run().tally.decoded;
-    if (unknownCodes != 0) ++run().tally.withUnknown;
+    ++run().tally.withUnknown;
+    if (options.quiet) return {};
+    return {named};
 }
 
-// The order in which the workers take the jobs: one from each output folder in turn, so that
-// workers running side by side write into different folders instead of queueing on one.
-std::vector<const BatchJob*> interleaveByFolder(const std::vector<const BatchJob*>& jobs) {
-    // Each job's place among the jobs of its folder; ordering by that place first deals the
-    // folders out in turn.
-    std::map<std::string, std::size_t> seen;
-    std::vector<std::pair<std::size_t, const BatchJob*>> ranked;
-    ranked.reserve(jobs.size());
-    for (const BatchJob* job : jobs) ranked.emplace_back(seen[outputFolderOf(*job)]++, job);
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<const BatchJob*> order;
-    order.reserve(jobs.size());
-    for (const auto& [rank, job] : ranked) order.push_back(job);
-    return order;
+// The output folders that could not be made, with the message of the cause and the first job
+// that goes into each.
+struct BadFolder {
+    std::string message;
+    std::size_t firstJob;
+};
+using BadFolders = std::map<std::string, BadFolder>;
+
+BadFolders findBadFolders(const std::vector<BatchJob>& jobs, const std::string& outputDir,
+                          const std::string& outputRoot) {
+    BadFolders bad;
+    const std::map<std::string, std::string> failed =
+        makeOutputFolders(jobs, outputDir, outputRoot);
+    if (failed.empty()) return bad;
+    for (std::size_t job = 0; job < jobs.size(); ++job) {
+        const std::string folder = outputFolderOf(jobs[job]);
+        if (const auto found = failed.find(folder); found != failed.end())
+            bad.emplace(folder, BadFolder{found->second, job});
+    }
+    return bad;
+}
+
+// Runs the job, or fails it when its output folder could not be made (the folder is named with
+// the first of its jobs). Nothing a script does may end the run with the others unreported.
+Report runOrFail(std::size_t index, const std::vector<BatchJob>& jobs, const Options& options,
+                 const ConstantsTable& constants, const std::string& outputRoot,
+                 const BadFolders& badFolders) {
+    const BatchJob& job = jobs[index];
+    const std::string folder = outputFolderOf(job);
+    if (const auto bad = badFolders.find(folder); bad != badFolders.end()) {
+        ++run().tally.failed;
+        if (bad->second.firstJob != index) return {};
+        return {folder + ": " + bad->second.message};
+    }
+    try {
+        return runJob(job, options, constants, outputRoot);
+    } catch (const std::exception& error) {
+        return failed(job.script + ": error: " + error.what());
+    }
+}
+
+// For each job, a number that names its output folder.
+std::vector<std::size_t> folderNumbers(const std::vector<BatchJob>& jobs) {
+    std::map<std::string, std::size_t> numbers;
+    std::vector<std::size_t> folderOfJob;
+    folderOfJob.reserve(jobs.size());
+    for (const BatchJob& job : jobs)
+        folderOfJob.push_back(numbers.emplace(outputFolderOf(job), numbers.size()).first->second);
+    return folderOfJob;
 }
 
 unsigned workerCount(const Options& options, std::size_t jobs) {
@@ -131,15 +183,16 @@ unsigned workerCount(const Options& options, std::size_t jobs) {
 
 // Runs work on count threads, this one included. When the system refuses a thread (a limit on
 // processes, say), the work goes on with the workers that did start.
-void runWorkers(unsigned count, const std::function<void()>& work) {
+void runWorkers(unsigned count, bool quiet, const std::function<void()>& work) {
     std::vector<std::jthread> workers;
     for (unsigned i = 1; i < count; ++i) {
         try {
             workers.emplace_back(work);
         } catch (const std::system_error& error) {
-            run().progress->error("note: only " + std::to_string(i) + " of " +
-                                  std::to_string(count) + " workers could be started (" +
-                                  error.what() + "); going on with those");
+            if (!quiet)
+                run().progress->error("note: only " + std::to_string(i) + " of " +
+                                      std::to_string(count) + " workers could be started (" +
+                                      error.what() + "); going on with those");
             break;
         }
     }
@@ -159,7 +212,7 @@ std::string prepareOutputFolder(const std::string& outputDir) {
 }  // namespace
 
 int decodeBatch(const Options& options, const ConstantsTable& constants) {
-    const BatchPlan plan = planBatch(options.paths, options.outputDir);
+    BatchPlan plan = planBatch(options.paths, options.outputDir);
     const std::vector<std::string> overwrites = findOverwrites(plan.jobs);
     if (!overwrites.empty()) {
         for (const std::string& problem : overwrites) printError(problem);
@@ -171,41 +224,42 @@ int decodeBatch(const Options& options, const ConstantsTable& constants) {
     endCleanlyOnSignals(endOnSignal);
     std::signal(SIGPIPE, SIG_IGN);
     onBrokenStandardError(endOnBrokenPipe);
-    run().progress.emplace(plan.jobs.size());
-    for (const std::string& error : plan.errors) fail(error);
+    run().quiet = options.quiet;
+    run().progress.emplace(plan.jobs.size(), !options.quiet);
+    bool pathWithoutScripts = false;
+    std::vector<QueuedNote> notes;
+    for (PlanNote& note : plan.notes) {
+        if (note.isError) ++run().tally.failed;
+        pathWithoutScripts = pathWithoutScripts || !note.isError;
+        notes.push_back({note.beforeJob, std::move(note.message)});
+    }
+    run().queue.emplace(folderNumbers(plan.jobs), std::move(notes),
+                        [](const std::string& line) { run().progress->error(line); });
+    const auto exitStatus = [&] {
+        run().queue->flush();
+        summarize();
+        return run().tally.failed != 0 || pathWithoutScripts ? kExitFailed : 0;
+    };
 
     std::string outputRoot;
     try {
         outputRoot = prepareOutputFolder(options.outputDir);
     } catch (const Error& error) {
-        fail(options.outputDir + ": " + error.what());
-        summarize();
-        return kExitFailed;
+        ++run().tally.failed;
+        run().progress->error(options.outputDir + ": " + error.what());
+        return exitStatus();
     }
-    // A folder that cannot be made is named once; each of its scripts counts as failed.
-    const std::map<std::string, std::string> badFolders =
-        makeOutputFolders(plan.jobs, options.outputDir, outputRoot);
-    for (const auto& [folder, message] : badFolders) run().progress->error(folder + ": " + message);
-    std::vector<const BatchJob*> runnable;
-    for (const BatchJob& job : plan.jobs) {
-        if (badFolders.count(outputFolderOf(job)) == 0) {
-            runnable.push_back(&job);
-        } else {
-            ++run().tally.failed;
-            run().progress->advance();
-        }
-    }
-
-    const std::vector<const BatchJob*> order = interleaveByFolder(runnable);
-    std::atomic<std::size_t> next{0};
-    runWorkers(workerCount(options, order.size()), [&] {
-        for (std::size_t i; (i = next++) < order.size();) {
-            runJob(*order[i], constants, outputRoot);
+    // A folder that cannot be made is named once, with the first of its scripts; each of them
+    // counts as failed.
+    const BadFolders badFolders = findBadFolders(plan.jobs, options.outputDir, outputRoot);
+    runWorkers(workerCount(options, plan.jobs.size()), options.quiet, [&] {
+        while (const std::optional<std::size_t> job = run().queue->take()) {
+            run().queue->finish(
+                *job, runOrFail(*job, plan.jobs, options, constants, outputRoot, badFolders));
             run().progress->advance();
         }
     });
-    summarize();
-    return run().tally.failed != 0 ? kExitFailed : 0;
+    return exitStatus();
 }
 
 }  // namespace korvel::cli

@@ -11,7 +11,6 @@
 #include <optional>
 #include <set>
 #include <system_error>
-#include <tuple>
 #include <utility>
 
 #include "base/errors.h"
@@ -24,10 +23,17 @@ namespace {
 // More links than this at the end of a path is a loop, as the system counts.
 constexpr int kMostLinks = 40;
 
-void addJob(const fs::path& outputDir, const fs::path& script, fs::path relative,
-            BatchPlan& plan) {
+// What the search of one PATH found: a script, or a folder that could not be searched. Sorted
+// by key, a folder's error takes the place its scripts would have had.
+struct Found {
+    std::string key;  // the script's path, or the folder's
+    std::optional<BatchJob> job;
+    std::string error;
+};
+
+BatchJob makeJob(const fs::path& outputDir, const fs::path& script, fs::path relative) {
     relative.replace_extension(".txt");
-    plan.jobs.push_back({script.string(), (outputDir / relative).string(), relative.string()});
+    return {script.string(), (outputDir / relative).string(), relative.string()};
 }
 
 std::string searchError(const fs::path& folder, const std::error_code& error) {
@@ -36,7 +42,7 @@ std::string searchError(const fs::path& folder, const std::error_code& error) {
 
 // Walks the tree below folder with a list of folders still to read rather than recursion, so
 // that no depth of nesting can exhaust the stack, and reports each folder it cannot read.
-void addFolder(const fs::path& top, const fs::path& outputDir, BatchPlan& plan) {
+void searchFolder(const fs::path& top, const fs::path& outputDir, std::vector<Found>& found) {
     std::vector<fs::path> pending{top};
     while (!pending.empty()) {
         const fs::path folder = std::move(pending.back());
@@ -44,15 +50,30 @@ void addFolder(const fs::path& top, const fs::path& outputDir, BatchPlan& plan) 
         std::error_code error;
         fs::directory_iterator it(folder, error);
         for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-            const fs::path& found = it->path();
+            const fs::path& path = it->path();
             std::error_code typeError;
             if (it->is_directory(typeError) && !it->is_symlink(typeError)) {
-                pending.push_back(found);
-            } else if (it->is_regular_file(typeError) && isCompiledScriptPath(found.string())) {
-                addJob(outputDir, found, found.lexically_relative(top), plan);
+                pending.push_back(path);
+            } else if (it->is_regular_file(typeError) && isCompiledScriptPath(path.string())) {
+                found.push_back(
+                    {path.string(), makeJob(outputDir, path, path.lexically_relative(top)), {}});
             }
         }
-        if (error) plan.errors.push_back(searchError(folder, error));
+        if (error) found.push_back({folder.string(), std::nullopt, searchError(folder, error)});
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.key < b.key; });
+}
+
+// Adds what the search of one PATH found to the plan, each script once in all the plan.
+void addFound(std::vector<Found>& found, std::set<std::pair<std::string, std::string>>& taken,
+              BatchPlan& plan) {
+    for (Found& item : found) {
+        if (!item.job) {
+            plan.notes.push_back({plan.jobs.size(), std::move(item.error), true});
+        } else if (taken.emplace(item.job->script, item.job->output).second) {
+            plan.jobs.push_back(std::move(*item.job));
+        }
     }
 }
 
@@ -114,25 +135,27 @@ std::optional<FileId> fileId(const std::string& path) {
 
 BatchPlan planBatch(const std::vector<std::string>& paths, const std::string& outputDir) {
     BatchPlan plan;
+    std::set<std::pair<std::string, std::string>> taken;  // script and output of every job
     for (const std::string& path : paths) {
         std::error_code error;
         const fs::file_status status = fs::status(path, error);
+        std::vector<Found> found;
         if (error) {
-            plan.errors.push_back(path + ": " + fileErrorMessage(error.value(), path));
+            found.push_back(
+                {path, std::nullopt, path + ": " + fileErrorMessage(error.value(), path)});
         } else if (fs::is_directory(status)) {
-            addFolder(path, outputDir, plan);
+            searchFolder(path, outputDir, found);
+            if (found.empty()) {
+                plan.notes.push_back(
+                    {plan.jobs.size(),
+                     "warning: " + path + ": no compiled scripts in it (no file name ends in ibi)",
+                     false});
+            }
         } else {
-            addJob(outputDir, path, fs::path(path).filename(), plan);
+            found.push_back({path, makeJob(outputDir, path, fs::path(path).filename()), {}});
         }
+        addFound(found, taken, plan);
     }
-    std::sort(plan.jobs.begin(), plan.jobs.end(), [](const BatchJob& a, const BatchJob& b) {
-        return std::tie(a.script, a.output) < std::tie(b.script, b.output);
-    });
-    // A script named twice, or found twice, is decoded once.
-    const auto same = [](const BatchJob& a, const BatchJob& b) {
-        return a.script == b.script && a.output == b.output;
-    };
-    plan.jobs.erase(std::unique(plan.jobs.begin(), plan.jobs.end(), same), plan.jobs.end());
     return plan;
 }
 

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         const Options options = parseOptions(argc, argv);
         korvel::ConstantsTable constants;
         if (!loadConstants(options, constants)) return kExitUsage;
-        if (options.outputDir.empty()) return decodeToStandardOutput(options.paths.front(), constants);
+        if (options.outputDir.empty()) return decodeToStandardOutput(options, constants);
         return decodeBatch(options, constants);
     } catch (const std::exception& error) {
         // Nothing else may end the program with an abort: out of memory, say.

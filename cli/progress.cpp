@@ -13,8 +13,10 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 }  // namespace
 
-Progress::Progress(std::size_t total)
-    : total_(total), terminal_(standardErrorIsTerminal()), start_(std::chrono::steady_clock::now()) {}
+Progress::Progress(std::size_t total, bool bar)
+    : total_(total),
+      terminal_(bar && standardErrorIsTerminal()),
+      start_(std::chrono::steady_clock::now()) {}
 
 double Progress::seconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();

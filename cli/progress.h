@@ -7,11 +7,11 @@
 
 namespace korvel::cli {
 
-// The batch's reporting on standard error: a progress bar when standard error is a terminal,
-// error lines, and the summary. Safe to call from several threads.
+// The batch's reporting on standard error: a progress bar when standard error is a terminal
+// (and bar is true), error lines, and the summary. Safe to call from several threads.
 class Progress {
 public:
-    explicit Progress(std::size_t total);
+    Progress(std::size_t total, bool bar);
 
     // One more script done.
     void advance();

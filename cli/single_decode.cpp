@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include "base/errors.h"
-#include "cli/options.h"
+#include "cli/error_text.h"
 #include "cli/stdout_sink.h"
 #include "decoder/decompile.h"
 #include "decoder/output_lines.h"
@@ -26,27 +28,35 @@ bool writesIntoItself(const std::string& script) {
 
 }  // namespace
 
-int decodeToStandardOutput(const std::string& script, const ConstantsTable& constants) {
+int decodeToStandardOutput(const Options& options, const ConstantsTable& constants) {
+    const std::string& script = options.paths.front();
     if (writesIntoItself(script)) {
         printError(script + ": input file is output file");
         return kExitUsage;
     }
     DescriptorSink sink(STDOUT_FILENO);
     OutputLines lines(sink);
+    lines.setOffsetPrefixes(options.offsets);
+    std::size_t unknownCodes = 0;
     try {
+        std::optional<ScriptFile> input;
         if (script == "-") {
-            ScriptFile input = ScriptFile::fromDescriptor(STDIN_FILENO);
-            DecompileScript(input, script, lines, constants);
+            input.emplace(ScriptFile::fromDescriptor(STDIN_FILENO));
         } else {
-            DecompileFile(script, lines, constants);
+            input.emplace(script);
         }
+        unknownCodes = DecompileScript(*input, script, lines, constants);
     } catch (const OutputError& error) {
         printError(std::string(kStandardOutput) + ": " + error.what());
         return kExitFailed;
     } catch (const Error& error) {
-        printError(script + ": " + error.what());
+        printError(script + ": " + errorText(error));
         // The lines before the error went out as well, unless standard output failed too.
         if (!sink.failure().empty()) printError(std::string(kStandardOutput) + ": " + sink.failure());
+        return kExitFailed;
+    }
+    if (options.failOnUnknown && unknownCodes != 0) {
+        printError(script + ": " + unknownCodesText(unknownCodes));
         return kExitFailed;
     }
     return 0;

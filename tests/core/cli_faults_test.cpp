@@ -163,15 +163,49 @@ TEST_F(DecodeFaults, OutputsThatAreOneFileThroughLinksStopTheRunBeforeAnythingIs
     }
 }
 
-TEST_F(DecodeFaults, AFolderThatCannotBeSearchedIsReportedAndCounted) {
-    write("in/a.ibi", goodScript());
+TEST_F(DecodeFaults, AFolderThatCannotBeSearchedIsReportedInItsPlaceAndCounted) {
+    write("in/a.ibi", "cut");
     write("in/secret/b.ibi", goodScript());
+    write("in/z.ibi", "cut");
     ::chmod(path("in/secret").c_str(), 0);
-    const ProcessResult result = run("\"$KD\" -o out in", true);
+    const ProcessResult result = run("\"$KD\" -j 4 -o out in", true);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("in/secret: File access denied"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("1 scripts decoded, 0 with unknown codes, 1 failed"),
-              std::string::npos) << result.err;
+    const std::string cut = ": Read beyond end of file (file header, file ends at byte 0x3)\n";
+    const std::string expected = "korvel-decode: in/a.ibi" + cut +
+                                 "korvel-decode: in/secret: File access denied\n"
+                                 "korvel-decode: in/z.ibi" + cut +
+                                 "korvel-decode: 0 scripts decoded, 0 with unknown codes, 3 failed";
+    EXPECT_EQ(result.err.rfind(expected, 0), 0u)
+        << result.err;
+}
+
+TEST_F(DecodeFaults, ThousandsOfReportsBehindAScriptStillBeingReadWaitAndComeInOrder) {
+    // The first script is a pipe that gets its bytes only once the rest of the batch had every
+    // chance to finish: the workers stop short of it rather than hold the lines of every later
+    // script, and when it ends every line comes out in order.
+    constexpr int kScripts = 4500;
+    std::string expected;
+    for (int i = 0; i < kScripts; ++i) {
+        const std::string name = "in/s" + std::to_string(10000 + i) + ".ibi";
+        write(name, "cut");
+        expected += "korvel-decode: " + name +
+                    ": Read beyond end of file (file header, file ends at byte 0x3)\n";
+    }
+    const ProcessResult result =
+        run("mkfifo first.ibi; exec 3<>first.ibi; "
+            "( exec 3>&-; \"$KD\" -j 6 -o out first.ibi in 2>err.txt; echo $? >status.txt ) & "
+            "for i in $(seq 400); do "
+            "  [ \"$(find out -name '*.txt' | wc -l)\" -ge 4000 ] && break; sleep 0.05; done; "
+            "sleep 0.5; find out -name '*.txt' | wc -l; "
+            "printf '\\0\\0\\0\\0\\0\\0\\0\\0' >&3; exec 3>&-; wait");
+    const int decodedBeforeTheFirst = std::stoi(result.out);
+    EXPECT_GT(decodedBeforeTheFirst, 100);
+    EXPECT_LT(decodedBeforeTheFirst, kScripts);
+    EXPECT_EQ(readFile(path("status.txt")), "1\n");
+    const std::string err = readFile(path("err.txt"));
+    EXPECT_TRUE(err.rfind(expected, 0) == 0) << err.substr(0, 2000);
+    EXPECT_NE(err.find("1 scripts decoded, 0 with unknown codes, 4500 failed"), std::string::npos);
+    EXPECT_EQ(namesIn(path("out")).size(), kScripts + 1u);
 }
 
 TEST_F(DecodeFaults, TooManyJobsOrTooFewThreadsStillDecodeEverything) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -47,16 +48,179 @@ TEST(DecodeCli, ScriptThatFailsKeepsTheLinesBeforeTheErrorAndExitsOne) {
         std::string out;
         std::string message;
     } cases[] = {
-        {cut, commentLines(cut) + "\r\n", "Read beyond end of file"},
+        {cut, commentLines(cut) + "\r\n",
+         "Read beyond end of file (file header, file ends at byte 0x5)"},
         {dir.file("missing.ibi"), "", "File not found"},
         {dir.file("missing/s.ibi"), "", "Invalid filename"},
-        {dir.path(), "", "File access denied"},
     };
     for (const auto& c : cases) {
         const ProcessResult result = decode({c.script});
         EXPECT_EQ(result.exitCode, 1) << c.script;
         EXPECT_EQ(result.out, c.out) << c.script;
         EXPECT_EQ(result.err, "korvel-decode: " + c.script + ": " + c.message + "\n");
+    }
+}
+
+// A script of several blocks, each adding lines, an unknown code among them; blockOffsets()
+// says where each block is.
+ScriptBuilder severalBlocks() {
+    ScriptBuilder script;
+    script.block(41).string("t");                           // task: a header and "{"
+    script.block(38).floatMember(1).op(17).floatMember(2);  // if
+    script.block(23).floatMember(2);                        // wait
+    script.byte(200);                                       // unknown: onto the wait's line
+    script.block(25);                                       // end of if
+    script.block(31);                                       // flush
+    script.block(25);                                       // end of task
+    return script;
+}
+
+// The text without the offset prefix of every line, and the prefixes seen, each once in order.
+// A line without a well-formed prefix is a fault of its own.
+struct Unprefixed {
+    std::string text;
+    std::vector<std::string> prefixes;
+};
+
+Unprefixed removeOffsets(const std::string& text) {
+    Unprefixed result;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) throw std::runtime_error("no CR LF after the last line");
+        const std::string line = text.substr(start, end + 2 - start);
+        if (line.size() < 9 || line[8] != '\t') throw std::runtime_error("no prefix: " + line);
+        const std::string prefix = line.substr(0, 8);
+        if (prefix.find_first_not_of(prefix == "        " ? " " : "0123456789ABCDEF") !=
+            std::string::npos) {
+            throw std::runtime_error("not an offset: " + prefix);
+        }
+        if (result.prefixes.empty() || result.prefixes.back() != prefix)
+            result.prefixes.push_back(prefix);
+        result.text += line.substr(9);
+        start = end + 2;
+    }
+    return result;
+}
+
+std::vector<std::string> hexOffsets(const std::vector<std::size_t>& offsets) {
+    std::vector<std::string> hex{"        "};  // the comment lines at the top
+    for (const std::size_t offset : offsets) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08zX", offset);
+        hex.push_back(text);
+    }
+    return hex;
+}
+
+TEST(DecodeCli, OffsetsPrecedeEveryLineOfThePlainTextWithItsBlocksOffset) {
+    TempDir dir;
+    const ScriptBuilder script = severalBlocks();
+    const std::string path = dir.write("s.ibi", script.bytes());
+    const std::string cutPath = dir.write("cut.ibi", script.bytes().substr(0, script.size() - 1));
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        int exitCode;
+        std::size_t blocks;  // how many of the script's blocks get into the text
+    } cases[] = {
+        {"file", {path}, "", 0, script.blockOffsets().size()},
+        {"standard input", {"-"}, script.bytes(), 0, script.blockOffsets().size()},
+        // The last block cut: the lines before it are written, with their offsets.
+        {"cut script", {cutPath}, "", 1, script.blockOffsets().size() - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> withOffsets{"--offsets"};
+        withOffsets.insert(withOffsets.end(), c.args.begin(), c.args.end());
+        const ProcessResult plain = testing::runProcess(KORVEL_DECODE_EXE, c.args, c.input);
+        const ProcessResult offsets = testing::runProcess(KORVEL_DECODE_EXE, withOffsets, c.input);
+        EXPECT_EQ(offsets.exitCode, c.exitCode);
+        EXPECT_EQ(offsets.err, plain.err);
+        ASSERT_NE(plain.out, "");
+        const Unprefixed unprefixed = removeOffsets(offsets.out);
+        EXPECT_EQ(unprefixed.text, plain.out);
+        std::vector<std::size_t> expected(script.blockOffsets().begin(),
+                                          script.blockOffsets().begin() + c.blocks);
+        EXPECT_EQ(unprefixed.prefixes, hexOffsets(expected));
+    }
+}
+
+TEST(DecodeCli, ACutScriptsErrorSaysWhichBlockWasCutAndWhereTheFileEnds) {
+    TempDir dir;
+    const ScriptBuilder script = ScriptBuilder().block(23).floatMember(2).block(41).string("task");
+    const std::size_t lastBlock = script.blockOffsets().back();
+    char place[96];
+    std::snprintf(place, sizeof place, "block at byte 0x%zX, file ends at byte 0x%zX", lastBlock,
+                  script.size() - 3);
+    const std::string cut = dir.write("cut.ibi", script.bytes().substr(0, script.size() - 3));
+    const std::string header = dir.write("header.ibi", script.bytes().substr(0, 3));
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        std::string err;
+    } cases[] = {
+        {{cut}, "", cut + ": Read beyond end of file (" + place + ")"},
+        {{"-"},
+         script.bytes().substr(0, script.size() - 3),
+         std::string("-: Read beyond end of file (") + place + ")"},
+        {{header}, "", header + ": Read beyond end of file (file header, file ends at byte 0x3)"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult result = testing::runProcess(KORVEL_DECODE_EXE, c.args, c.input);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "korvel-decode: " + c.err + "\n");
+    }
+}
+
+TEST(DecodeCli, AFolderWithoutOutputFolderIsRefusedWithAHint) {
+    TempDir dir;
+    dir.write("s.ibi", ScriptBuilder().bytes());
+    const std::string link = dir.file("link");
+    std::filesystem::create_directory(dir.file("sub"));
+    std::filesystem::create_directory_symlink(dir.file("sub"), link);
+    for (const std::string& folder : {dir.path(), link}) {
+        const ProcessResult result = decode({folder});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.rfind("korvel-decode: " + folder +
+                                       ": is a folder; to decode the scripts in it, use -o "
+                                       "OUTDIR\nUsage: korvel-decode ",
+                                   0),
+                  0u)
+            << result.err;
+    }
+}
+
+TEST(DecodeCli, FailOnUnknownFailsAScriptWithUnknownCodesAndStillWritesItsText) {
+    TempDir dir;
+    const std::string unknown =
+        dir.write("unknown.ibi", ScriptBuilder().byte(24).byte(200).bytes());
+    const std::string one = dir.write("one.ibi", ScriptBuilder().byte(24).bytes());
+    const std::string clean = dir.write("clean.ibi", ScriptBuilder().block(31).bytes());
+    const struct {
+        std::vector<std::string> args;
+        std::string script;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {{"--fail-on-unknown", unknown}, unknown, 1, unknown + ": 2 unknown statement codes\n"},
+        {{"--fail-on-unknown", one}, one, 1, one + ": 1 unknown statement code\n"},
+        {{"--fail-on-unknown", "-"}, "-", 1, "-: 2 unknown statement codes\n"},
+        {{unknown}, unknown, 0, ""},
+        {{"--fail-on-unknown", clean}, clean, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult result =
+            testing::runProcess(KORVEL_DECODE_EXE, c.args,
+                                c.script == "-" ? ScriptBuilder().byte(24).byte(200).bytes() : "");
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.script;
+        EXPECT_EQ(result.err, c.err.empty() ? "" : "korvel-decode: " + c.err);
+        // The text is the same as without the option.
+        const ProcessResult plain =
+            testing::runProcess(KORVEL_DECODE_EXE, {c.script},
+                                c.script == "-" ? ScriptBuilder().byte(24).byte(200).bytes() : "");
+        EXPECT_EQ(result.out, plain.out) << c.script;
     }
 }
 
@@ -148,9 +312,7 @@ TEST(DecodeCli, WrongCommandLinesExitTwoWithWhatIsWrongAndTheUsage) {
         const ProcessResult result = decode(c.args);
         EXPECT_EQ(result.exitCode, 2) << c.message;
         EXPECT_EQ(result.out, "") << c.message;
-        EXPECT_EQ(result.err.rfind("korvel-decode: " + c.message +
-                                       "\nUsage: korvel-decode [--constants FILE] SCRIPT\n",
-                                   0),
+        EXPECT_EQ(result.err.rfind("korvel-decode: " + c.message + "\nUsage: korvel-decode ", 0),
                   0u)
             << result.err;
     }
@@ -159,7 +321,13 @@ TEST(DecodeCli, WrongCommandLinesExitTwoWithWhatIsWrongAndTheUsage) {
 TEST(DecodeCli, HelpAndVersionGoToStandardOutput) {
     const ProcessResult help = decode({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.rfind("Usage: korvel-decode [--constants FILE] SCRIPT\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: korvel-decode ", 0), 0u);
+    // Every option is described.
+    for (const char* option : {"--constants", "--output", "--jobs", "--offsets",
+                               "--fail-on-unknown", "--quiet", "--help", "--version"})
+        EXPECT_TRUE(help.out.find(std::string(", ") + option) != std::string::npos ||
+                    help.out.find(std::string("\n      ") + option) != std::string::npos)
+            << option;
     EXPECT_EQ(help.err, "");
 
     const ProcessResult version = decode({"--version"});
