@@ -86,7 +86,11 @@ protected:
             args = {"--reuid=" + user, "--regid=" + user, "--clear-groups", "/bin/bash"};
             decoder = copyOfTheDecoder();
         }
-        args.insert(args.end(), {"-c", "cd \"$1\" && export KD=\"$2\" && " + command, "bash",
+        // No user's constants table: the one beside the decoder, which a test user can read.
+        args.insert(args.end(), {"-c",
+                                 "cd \"$1\" && export KD=\"$2\" XDG_CONFIG_HOME=\"$1/no-config\" && " +
+                                     command,
+                                 "bash",
                                  root_.string(), decoder});
         return runProcess(program, args);
     }
