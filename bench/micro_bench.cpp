@@ -53,10 +53,30 @@ void setItemsPerIteration(benchmark::State& state, std::uint64_t items) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// One float per iteration, over kValueCount floats in turn.
-template <void (*Format)(float, std::string&), bool EveryMagnitude>
+// One float per iteration, over kValueCount floats in turn, written through a pointer into room
+// of kNumberTextRoom bytes: the form the decoder uses, and the one the targets are for.
+template <char* (*Write)(float, char*), bool EveryMagnitude>
 void NumberForm(benchmark::State& state) {
     const std::vector<float> values = sampleFloats(EveryMagnitude);
+    char room[kNumberTextRoom];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        char* end = Write(values[i++ & (values.size() - 1)], room);
+        benchmark::DoNotOptimize(end);
+        benchmark::ClobberMemory();
+    }
+    setItemsPerIteration(state, 1);
+}
+BENCHMARK(NumberForm<writeThreeDecimalText, false>)->Name("ThreeDecimalText");
+BENCHMARK(NumberForm<writeWholeText, false>)->Name("WholeText");
+BENCHMARK(NumberForm<writeThreeDecimalText, true>)->Name("ThreeDecimalText/EveryMagnitude");
+BENCHMARK(NumberForm<writeWholeText, true>)->Name("WholeText/EveryMagnitude");
+
+// The same forms appended to a std::string, for callers outside the decoder: the pointer form
+// and the string's own bookkeeping.
+template <void (*Format)(float, std::string&)>
+void StringNumberForm(benchmark::State& state) {
+    const std::vector<float> values = sampleFloats(false);
     std::string out;
     out.reserve(64);
     std::size_t i = 0;
@@ -67,10 +87,8 @@ void NumberForm(benchmark::State& state) {
     }
     setItemsPerIteration(state, 1);
 }
-BENCHMARK(NumberForm<appendThreeDecimalText, false>)->Name("ThreeDecimalText");
-BENCHMARK(NumberForm<appendWholeText, false>)->Name("WholeText");
-BENCHMARK(NumberForm<appendThreeDecimalText, true>)->Name("ThreeDecimalText/EveryMagnitude");
-BENCHMARK(NumberForm<appendWholeText, true>)->Name("WholeText/EveryMagnitude");
+BENCHMARK(StringNumberForm<appendThreeDecimalText>)->Name("ThreeDecimalText/StdString");
+BENCHMARK(StringNumberForm<appendWholeText>)->Name("WholeText/StdString");
 
 // A constant lookup in a table of a few hundred entries; about half of the floats are named.
 // Looks up values (kValueCount of them) in turn, one lookup per iteration.
