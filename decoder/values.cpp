@@ -219,9 +219,9 @@ void AppendConstantName(const ConstantsTable& constants, float value, std::strin
     constants.appendConstantName(value, out);
 }
 
-void AppendConstantName(const ConstantsTable& constants, float value, TextBuffer& out) {
-    if (const std::string* name = constants.findConstantName(value)) return out.append(*name);
-    appendWhole(value, out);
+void AppendLongNameOrWhole(float value, std::string_view name, TextBuffer& out) {
+    if (name.empty()) return appendWhole(value, out);
+    out.append(name);
 }
 
 // Every reader for both kinds of text.

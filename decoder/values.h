@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "constants/constants_table.h"
 #include "decoder/script_file.h"
@@ -20,9 +22,25 @@ namespace korvel {
 // statement's line is built in one buffer without temporaries. out is the decoder's TextBuffer
 // or a std::string (for whoever wants a rendering on its own); each reader is made for both.
 
+// The rest of AppendConstantName, out of line: a name longer than ConstantsTable::kShortName,
+// or none (name empty) and so the whole form of value.
+void AppendLongNameOrWhole(float value, std::string_view name, TextBuffer& out);
+
 // A constant's name, or the whole form of the value when no constant has it.
 void AppendConstantName(const ConstantsTable& constants, float value, std::string& out);
-void AppendConstantName(const ConstantsTable& constants, float value, TextBuffer& out);
+// The same into the decoder's buffer, inline: the usual short name costs one probe of the
+// index and one copy of a fixed size, with no call.
+inline void AppendConstantName(const ConstantsTable& constants, float value, TextBuffer& out) {
+    const std::string_view name = constants.findConstantName(value);
+    // A name of 1 to kShortName bytes; no name (size 0) wraps around to the largest size.
+    if (name.size() - 1 < ConstantsTable::kShortName) {
+        char* at = out.room(ConstantsTable::kShortName);
+        std::memcpy(at, name.data(), ConstantsTable::kShortName);
+        out.setEnd(at + name.size());
+        return;
+    }
+    AppendLongNameOrWhole(value, name, out);
+}
 
 // Type codes of members.
 enum MemberTypeCode : std::uint8_t {

@@ -317,7 +317,10 @@ figure "three-decimal form, every magnitude, pointer form" "$(micro ThreeDecimal
 figure "whole form, every magnitude, pointer form" "$(micro WholeText/EveryMagnitude)" ns/float
 figure "three-decimal form, script floats, std::string" "$(micro ThreeDecimalText/StdString)" ns/float
 figure "whole form, script floats, std::string" "$(micro WholeText/StdString)" ns/float
+# Lookups append the name into the decoder's own buffer, as a decode does; the std::string form
+# beside it carries the string's append as well.
 figure "constant lookup, 320 entries, named values only" "$(micro ConstantLookup/Named)" ns "<=" 5
+figure "the same into a std::string" "$(micro ConstantLookup/Named/StdString)" ns
 figure "constant lookup or whole form, script floats" "$(micro ConstantLookup)" ns
 figure "constant lookup, 20,000 colliding values" "$(micro ConstantLookup/Colliding)" ns
 figure "constant lookup, 20,000 random values" "$(micro ConstantLookup/Random)" ns

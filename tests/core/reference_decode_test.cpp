@@ -61,9 +61,11 @@ using testing::ScriptBuilder;
 
 // Named floats, as the generated scripts use them, with the awkward entries of a table: an
 // empty name (passed over), a name shadowed by a later entry, negative zero (which names +0
-// too), a NaN (never found), separators in a name, and one name as long as a constants line
-// may be (64 KiB), which no bound on a line's length can take for granted.
-const std::vector<float> kNamedValues = {0.0f, 1.0f, 2.0f, 90.0f, -1.0f, 0.5f, 1000.0f, 3.25f};
+// too), a NaN (never found), separators in a name, names on either side of the longest the
+// index keeps a copy of, shadowing each other, and one name as long as a constants line may be
+// (64 KiB), which no bound on a line's length can take for granted.
+const std::vector<float> kNamedValues = {0.0f, 1.0f,    2.0f,  90.0f, -1.0f,
+                                         0.5f, 1000.0f, 3.25f, 4.0f,  8.0f};
 
 const ConstantsTable& someConstants() {
     static const ConstantsTable* table = [] {
@@ -78,6 +80,10 @@ const ConstantsTable& someConstants() {
         constants->AddConstant(std::string(64 * 1024, 'L'), 1000.0f);
         constants->AddConstant("NOT_A_NUMBER", std::bit_cast<float>(0x7FC00000u));
         constants->AddConstant("\"QUOTED\"\r\n", 3.25f);
+        constants->AddConstant(std::string(ConstantsTable::kShortName + 1, 'a'), 4.0f);
+        constants->AddConstant(std::string(ConstantsTable::kShortName, 'b'), 4.0f);
+        constants->AddConstant("C", 8.0f);
+        constants->AddConstant(std::string(ConstantsTable::kShortName + 1, 'd'), 8.0f);
         return constants;
     }();
     return *table;
