@@ -46,6 +46,5 @@ void throwFileError(int errnoValue, std::string_view path) {
     throw FileError(errnoValue, fileErrorMessage(errnoValue, path));
 }
 
-void throwReadBeyondEnd() { throw Error(std::string(kReadBeyondEnd)); }
 
 }  // namespace korvel

@@ -54,6 +54,5 @@ std::string fileErrorMessage(int errnoValue, std::string_view path);
 
 // Throws FileError with the message of errnoValue for path.
 [[noreturn]] void throwFileError(int errnoValue, std::string_view path);
-[[noreturn]] void throwReadBeyondEnd();
 
 }  // namespace korvel

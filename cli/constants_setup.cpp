@@ -3,11 +3,20 @@
 #include "base/errors.h"
 
 namespace korvel::cli {
+namespace {
+
+void warnIfReadAsOneLine(const std::string& path, const ConstantsLoad& load) {
+    if (!load.readAsOneLine) return;
+    printError("warning: " + path + " has LF line ends without CR; it was read as one line");
+}
+
+}  // namespace
 
 bool loadConstants(const Options& options, ConstantsTable& constants) {
     if (options.constantsPath) {
         try {
-            constants.LoadConstantsFrom(*options.constantsPath);
+            warnIfReadAsOneLine(*options.constantsPath,
+                                constants.LoadConstantsFrom(*options.constantsPath));
         } catch (const Error& error) {
             printError(*options.constantsPath + ": " + error.what());
             return false;
@@ -16,7 +25,7 @@ bool loadConstants(const Options& options, ConstantsTable& constants) {
     }
     const std::string path = defaultConstantsPath();
     try {
-        constants.LoadConstantsFrom(path);
+        warnIfReadAsOneLine(path, constants.LoadConstantsFrom(path));
     } catch (const Error& error) {
         printError("warning: " + path + ": " + error.what() + "; constants are shown as numbers");
     }

@@ -2,7 +2,8 @@
 # path of the installed program, so it works whether or not the prefix is on PATH.
 set(KORVEL_PROGRAM "${CMAKE_INSTALL_PREFIX}/lib/korvel/korvel")
 configure_file("${KORVEL_DESKTOP_TEMPLATE}"
-               "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/applications/korvel.desktop" @ONLY)
+               "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/applications/korvel.desktop"
+               @ONLY NO_SOURCE_PERMISSIONS)
 message(STATUS "Installing: $ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/applications/korvel.desktop")
 foreach(program korvel korvel-decode)
   if(EXISTS "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/korvel/${program}")

@@ -8,8 +8,11 @@
 // constant, so only the limit of it is kept while the rest is scanned for the line end; and a
 // file whose text or entries go past their limits ends the load as too large, as an endless
 // source such as /dev/zero must.
+//
+// A file written where lines end in LF alone is therefore one long line: at most its first
+// line becomes an entry, with the rest of the file in its name. The load says so in its
+// result, for the front ends to warn; it loads such a file no differently.
 
-#include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,6 +45,8 @@ class LineReader {
     bool take(std::string_view bytes);
     // The end of the file, which also ends its last line.
     void finish() { endLine({}); }
+    // What the load found so far.
+    ConstantsLoad result() const { return {entries_, sawLineFeed_ && !sawCarriageReturn_}; }
 
   private:
     void takeText(std::string_view text);
@@ -53,6 +58,8 @@ class LineReader {
     std::string line_;  // the start of a line cut by a chunk's end
     bool lineTooLong_ = false;
     bool afterCarriageReturn_ = false;  // an LF right after a CR belongs to that line end
+    bool sawLineFeed_ = false;
+    bool sawCarriageReturn_ = false;
     std::size_t textBytes_ = 0;
     std::size_t entries_ = 0;
 };
@@ -71,6 +78,10 @@ bool LineReader::take(std::string_view bytes) {
 
 void LineReader::takeText(std::string_view text) {
     textBytes_ += text.size();
+    // Asked only until the answer is known, so that a large file is not searched twice.
+    if (!sawLineFeed_) sawLineFeed_ = text.find(kLineFeed) != std::string_view::npos;
+    if (!sawCarriageReturn_)
+        sawCarriageReturn_ = text.find(kCarriageReturn) != std::string_view::npos;
     while (!text.empty()) {
         if (afterCarriageReturn_) {
             afterCarriageReturn_ = false;
@@ -122,9 +133,9 @@ void LineReader::addLine(std::string_view line) {
 
 }  // namespace
 
-void ConstantsTable::LoadConstants() { LoadConstantsFrom(defaultConstantsPath()); }
+ConstantsLoad ConstantsTable::LoadConstants() { return LoadConstantsFrom(defaultConstantsPath()); }
 
-void ConstantsTable::LoadConstantsFrom(const std::string& path) {
+ConstantsLoad ConstantsTable::LoadConstantsFrom(const std::string& path) {
     // A FIFO without a writer does not hang the start-up: it reads as an empty file.
     const FileDescriptor file = openForReading(path);
     const auto chunk = std::make_unique<char[]>(kChunkSize);
@@ -133,21 +144,11 @@ void ConstantsTable::LoadConstantsFrom(const std::string& path) {
         const ssize_t got = readSome(file.get(), chunk.get(), kChunkSize);
         if (got < 0) throwFileError(errno, path);
         if (got == 0) break;
-        if (!reader.take(std::string_view(chunk.get(), static_cast<std::size_t>(got)))) return;
+        if (!reader.take(std::string_view(chunk.get(), static_cast<std::size_t>(got))))
+            return reader.result();
     }
     reader.finish();
-}
-
-std::string defaultConstantsPath() {
-    constexpr std::string_view kFileName = "constants.ini";
-    char target[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", target, sizeof target);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
-        return std::string(kFileName);
-    }
-    std::string path(target, static_cast<std::size_t>(length));
-    path.erase(path.find_last_of('/') + 1);
-    return path.append(kFileName);
+    return reader.result();
 }
 
 }  // namespace korvel

@@ -10,6 +10,7 @@ void ConstantsTable::AddConstant(std::string_view name, float value) {
     auto* entry = new ConstListDescr{nullptr, ConstList, value, std::string(name)};
     if (ConstList != nullptr) ConstList->Prev = entry;
     ConstList = entry;
+    ++size_;
     // The new head wins every lookup of its value, unless its name is empty: a lookup passes
     // over empty names. A NaN equals nothing, so it is never found.
     if (!entry->Name.empty() && !std::isnan(value)) index_.set(indexKey(value), entry->Name);
@@ -33,6 +34,7 @@ void ConstantsTable::FreeConstants() {
         ConstList = entry->Next;
         delete entry;
     }
+    size_ = 0;
 }
 
 }  // namespace korvel

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "constants/table_location.h"
 #include "constants/value_index.h"
 
 namespace korvel {
@@ -15,6 +16,16 @@ struct ConstListDescr {
     ConstListDescr* Next = nullptr;  // the entry farther from the head; null at the last entry
     float Value = 0.0f;
     std::string Name;  // exactly as it stood in the file; may be empty
+};
+
+// What one load of a constants file found, besides its entries.
+struct ConstantsLoad {
+    // The entries the load added.
+    std::size_t entries = 0;
+    // The file has LF line ends but no CR anywhere: written on a system whose lines end in LF
+    // alone, it was read as one single line (an LF is an ordinary character), so it gave at
+    // most one entry. The front ends warn about it; what was loaded stays as it is.
+    bool readAsOneLine = false;
 };
 
 // The table of named constants, filled once from constants.ini and only read afterwards (so one
@@ -28,13 +39,13 @@ public:
     ConstantsTable& operator=(const ConstantsTable&) = delete;
     ~ConstantsTable() { FreeConstants(); }
 
-    // Loads constants.ini from the directory of the running executable.
-    void LoadConstants();
+    // Loads the table defaultConstantsPath() names (see table_location.h).
+    ConstantsLoad LoadConstants();
     // Loads the constants file at path, adding one entry per valid line in file order. Does not
     // empty the table first. Throws the file errors, "Floating point overflow" for a value too
     // large for a float, and "Constants file too large" past the limits of constants_limits.h;
     // the entries added before an error stay.
-    void LoadConstantsFrom(const std::string& path);
+    ConstantsLoad LoadConstantsFrom(const std::string& path);
 
     // Makes a new head entry holding copies of name and value.
     void AddConstant(std::string_view name, float value);
@@ -56,6 +67,8 @@ public:
 
     const ConstListDescr* head() const { return ConstList; }
     bool empty() const { return ConstList == nullptr; }
+    // The number of entries, those with an empty name included.
+    std::size_t size() const { return size_; }
 
 private:
     // The index key of a value: its bits, with negative zero folded onto zero so that the two
@@ -67,12 +80,9 @@ private:
     }
 
     ConstListDescr* ConstList = nullptr;
+    std::size_t size_ = 0;
     // Value bits (negative zero folded onto zero) to the name that wins the lookup.
     ValueIndex index_;
 };
-
-// The path of constants.ini: beside the running executable, whatever it is called. When the
-// executable's path cannot be found, the bare name, resolved against the current directory.
-std::string defaultConstantsPath();
 
 }  // namespace korvel

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "constants/constants_table.h"
+#include "decoder/line_map.h"
 #include "decoder/output_lines.h"
 #include "decoder/script_file.h"
 
@@ -21,12 +22,15 @@ inline constexpr std::string_view kUnknownCodeMarker = " *** UNKNOWN COMMAND OR 
 // last line, and decoding goes on. Errors (the file cannot be opened, it ends inside the header
 // or a block) are thrown; the lines added before stay. Either way the lines are finished (see
 // OutputLines::finish) before it returns or throws, so every line decoded reaches the sink.
-void DecompileFile(const std::string& path, OutputLines& lines, const ConstantsTable& constants);
+// A cut script throws ReadBeyondEndError, which tells the block that was cut and where the file
+// ended. Given a map, the decode also fills it with where each line came from (see LineMap).
+void DecompileFile(const std::string& path, OutputLines& lines, const ConstantsTable& constants,
+                   LineMap* map = nullptr);
 
 // The same for a script that is already open; shownPath is the name quoted in the second
 // comment line. Does not clear the lines, and finishes them as DecompileFile does. Returns how
 // many bytes were reported as unknown statement codes.
 std::size_t DecompileScript(ScriptFile& file, std::string_view shownPath, OutputLines& lines,
-                     const ConstantsTable& constants);
+                            const ConstantsTable& constants, LineMap* map = nullptr);
 
 }  // namespace korvel

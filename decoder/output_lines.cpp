@@ -10,6 +10,30 @@ void OutputLines::clear() {
     count_ = 0;
     size_ = 0;
     lineOpen_ = false;
+    blockOffset_ = kNoBlockOffset;
+}
+
+std::size_t OutputLines::offsetPrefixSize() const {
+    // Eight digits, and more only for offsets past 4 GiB, as "%08X" would give.
+    std::size_t digits = 8;
+    if (blockOffset_ != kNoBlockOffset)
+        while (digits < 16 && (blockOffset_ >> (4 * digits)) != 0) ++digits;
+    return digits + 1;
+}
+
+void OutputLines::appendOffsetPrefix() {
+    const std::size_t size = offsetPrefixSize();
+    char* out = buffer_.room(size);
+    const std::size_t digits = size - 1;
+    if (blockOffset_ == kNoBlockOffset) {
+        for (std::size_t i = 0; i < digits; ++i) out[i] = ' ';
+    } else {
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        for (std::size_t i = 0; i < digits; ++i)
+            out[i] = kDigits[(blockOffset_ >> (4 * (digits - 1 - i))) & 0xF];
+    }
+    out[digits] = '\t';
+    buffer_.setEnd(out + size);
 }
 
 void OutputLines::throwOverCapacity() { throw Error(std::string(kTextExceedsCapacity)); }

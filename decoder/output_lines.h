@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -48,8 +49,9 @@ public:
     // Appends one line at the end; the empty text appends an empty line.
     void add(std::string_view line) {
         // Room for this line's own break too, so that finish() can never fail on capacity.
-        reserve(line.size() + kLineBreak.size());
+        reserve(line.size() + kLineBreak.size() + (offsetPrefixes_ ? offsetPrefixSize() : 0));
         if (lineOpen_) buffer_.append(kLineBreak);
+        if (offsetPrefixes_) appendOffsetPrefix();
         buffer_.append(line);
         lineOpen_ = true;
         ++count_;
@@ -69,6 +71,13 @@ public:
     // reach the sink. Adding further lines afterwards starts a new line as usual.
     void finish();
 
+    // With prefixes on, every line starts with the offset in the script of the block that adds
+    // it, as 8 upper-case hexadecimal digits (more past 4 GiB) and a TAB, or 8 spaces and a TAB for a line no
+    // block adds (the comment lines at the top). The decoder tells the offset before each block.
+    void setOffsetPrefixes(bool on) { offsetPrefixes_ = on; }
+    void setBlockOffset(std::uint64_t offset) { blockOffset_ = offset; }
+    static constexpr std::uint64_t kNoBlockOffset = ~std::uint64_t{0};
+
     // The largest text, in bytes with every CR LF counted, that the list may hold. An add or an
     // append that would go beyond it throws "Text exceeds memo capacity" and changes nothing.
     void setCapacity(std::size_t bytes) { capacity_ = bytes; }
@@ -76,6 +85,8 @@ public:
 private:
     friend class PendingLines;
     static constexpr std::string_view kLineBreak = "\r\n";
+    std::size_t offsetPrefixSize() const;
+    void appendOffsetPrefix();
 
     void reserve(std::size_t bytes) {
         // The capacity may have been lowered below the text already held; nothing more fits then.
@@ -99,6 +110,8 @@ private:
     std::size_t size_ = 0;  // bytes of text so far, line breaks included
     std::size_t capacity_ = std::numeric_limits<std::size_t>::max();
     bool lineOpen_ = false;  // the last line still lacks its CR LF
+    bool offsetPrefixes_ = false;
+    std::uint64_t blockOffset_ = kNoBlockOffset;
 };
 
 // Lines built in place at the end of an OutputLines text, for a statement that renders its
@@ -119,6 +132,7 @@ public:
     // until the next call or commit().
     TextBuffer& newLine() {
         if (lines_.lineOpen_) lines_.buffer_.append(OutputLines::kLineBreak);
+        if (lines_.offsetPrefixes_) lines_.appendOffsetPrefix();
         lines_.lineOpen_ = true;
         ++added_;
         return lines_.buffer_;

@@ -4,12 +4,35 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/errors.h"
 #include "base/file_io.h"
 
 namespace korvel {
+
+// "Read beyond end of file", with where it happened: fileEnd is the offset of the read that
+// failed, which is the length of the file; blockOffset, set by the decoder on its way out, is
+// the offset of the code byte of the block that was being read, empty while the file header was.
+// The message stays the same, so whoever matches it keeps working; the front ends add the place.
+class ReadBeyondEndError : public Error {
+public:
+    explicit ReadBeyondEndError(std::uint64_t fileEnd)
+        : Error(std::string(kReadBeyondEnd)), fileEnd_(fileEnd) {}
+    std::uint64_t fileEnd() const { return fileEnd_; }
+    const std::optional<std::uint64_t>& blockOffset() const { return blockOffset_; }
+    void setBlockOffset(std::uint64_t offset) { blockOffset_ = offset; }
+
+private:
+    std::uint64_t fileEnd_;
+    std::optional<std::uint64_t> blockOffset_;
+};
+
+// The place of a cut, as the front ends add it to the message: "block at byte 0x1F4, file ends
+// at byte 0x203", or "file header, file ends at byte 0x5" when the header itself was cut.
+std::string describeCut(const ReadBeyondEndError& error);
 
 // A compiled script, read from the first byte to the last, one byte at a time. There is no
 // seeking and no look-ahead visible to the readers: every reader consumes exactly the bytes it
@@ -35,6 +58,11 @@ public:
     std::uint8_t readByte() {
         if (next_ == end_ && !fill()) throwAtEnd();
         return *next_++;
+    }
+
+    // How many bytes have been read: the offset of the next byte.
+    std::uint64_t position() const {
+        return chunkOffset_ + static_cast<std::uint64_t>(next_ - chunk_);
     }
 
     // True when every byte has been read; an empty file is at its end at once.
@@ -103,6 +131,8 @@ private:
     int fd_ = -1;
     std::string path_;
     std::unique_ptr<std::uint8_t[]> buffer_;
+    const std::uint8_t* chunk_ = nullptr;  // where the buffered chunk starts
+    std::uint64_t chunkOffset_ = 0;        // the file offset of its first byte
     const std::uint8_t* next_ = nullptr;
     const std::uint8_t* end_ = nullptr;
 };

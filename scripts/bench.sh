@@ -226,6 +226,19 @@ figure "peak memory, ${small_mib} MiB script" "$(calc "${peak_kib[decode_small]}
 figure "cost per input byte" "$normal_ns_in" ns
 figure "cost per output byte" "$normal_ns_out" ns
 
+# --- the line map ------------------------------------------------------------------------------
+
+# The desktop program collects where every line came from; a decode without the map must not
+# pay for it, and one with it at most 1.3 times the time. Both decodes only count their text.
+for ((i = 0; i < repeats; i++)); do
+  measure count_plain /dev/null "$bin/korvel-bench-count" "$data/constants.ini" "$realistic"
+  measure count_map /dev/null "$bin/korvel-bench-count" --map "$data/constants.ini" "$realistic"
+done
+say ""
+say "The line map (where each line came from), realistic script, decode that only counts its text"
+figure "with the map vs without" "$(paired count_map count_plain)" times "<=" 1.3
+figure "peak memory with the map" "$(calc "${peak_kib[count_map]} / 1024")" MiB
+
 # --- worst cases --------------------------------------------------------------------------------
 
 say ""

@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Korvel need, skipping those
 # already installed. Uses sudo when not run as root.
+#
+#   scripts/install-deps.sh              everything: the programs, the tests, fuzzing, packaging
+#   scripts/install-deps.sh --programs   only what building and running the two programs needs
+#   scripts/install-deps.sh --package    that and what cpack -G DEB needs
 set -euo pipefail
 
-packages=(
+programs=(
   # build
   g++ cmake ninja-build pkgconf
   # desktop program: Qt Widgets and the QScintilla editor widget
   qt6-base-dev libqscintilla2-qt6-dev fonts-dejavu-core
+)
+packaging=(
+  # cpack -G DEB: dpkg-shlibdeps and dpkg-buildflags, and file, with which CPack finds the
+  # binaries to compute dependencies from
+  dpkg-dev file
+)
+rest=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev time
   # the smoke test of the real program in an X server
@@ -18,9 +29,18 @@ packages=(
   clang-14 libclang-rt-14-dev
   # the check of the installed tree
   desktop-file-utils libxml2-utils shared-mime-info man-db
+  # the check of the Debian package
+  lintian
   # scripts/make-icons.sh, which renders the icon's PNG sizes from its SVG
   librsvg2-bin
 )
+
+case ${1:-} in
+  --programs) packages=("${programs[@]}") ;;
+  --package) packages=("${programs[@]}" "${packaging[@]}") ;;
+  "") packages=("${programs[@]}" "${packaging[@]}" "${rest[@]}") ;;
+  *) echo "usage: scripts/install-deps.sh [--programs | --package]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

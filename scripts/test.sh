@@ -18,5 +18,6 @@ echo "== Fuzzing, ${FUZZ_SECONDS:-60} s per target"
 scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 
 echo "== The normal build"
-scripts/build.sh
+# Everything, tests and benchmarks too, also where scripts/run.sh built only the programs.
+scripts/build.sh -DKORVEL_BUILD_TESTS=ON -DKORVEL_BUILD_BENCH=ON
 ctest --test-dir build --output-on-failure -j "$(nproc)"

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QStatusBar>
 
-#include "constants/constants_table.h"
 #include "shell/document_state.h"
 #include "shell/source_memo.h"
 
@@ -76,18 +75,25 @@ DocumentStatus::DocumentStatus(QStatusBar& bar, const SourceMemo& memo,
     showDocument();
 }
 
-void DocumentStatus::showConstants(const std::string& path, const ConstantsTable& table) {
-    std::size_t entries = 0;
-    for (const ConstListDescr* entry = table.head(); entry != nullptr; entry = entry->Next) {
-        ++entries;
+void DocumentStatus::showConstants(const ConstantsInUse& constants) {
+    QString text = fileNameOf(constants.path) + ": ";
+    QString tip = fullPathOf(constants.path);
+    if (!constants.complete && constants.entries == 0) {
+        text += "not loaded";
+        tip += "\nNot loaded: floats are shown as numbers.";
+    } else {
+        text += counted(constants.entries, "name", "names");
+        if (!constants.complete) {
+            text += ", load stopped";
+            tip += "\nThe load stopped at an error; the names read before it are used.";
+        }
     }
-    constantsInfo_->setText(fileNameOf(path) + ": " + counted(entries, "name", "names"));
-    constantsInfo_->setToolTip(fullPathOf(path));
-}
-
-void DocumentStatus::showConstantsNotLoaded(const std::string& path) {
-    constantsInfo_->setText(fileNameOf(path) + ": not loaded");
-    constantsInfo_->setToolTip(fullPathOf(path));
+    if (constants.readAsOneLine) {
+        text += ", read as one line";
+        tip += "\nIts lines end in LF without CR, so it was read as one line.";
+    }
+    constantsInfo_->setText(text);
+    constantsInfo_->setToolTip(tip);
 }
 
 void DocumentStatus::showCaret() {

@@ -207,4 +207,13 @@ FileDialog* makeSaveDialog(QWidget* parent) {
     return dialog;
 }
 
+FileDialog* makeConstantsDialog(QWidget* parent) {
+    auto* dialog = new FileDialog(parent, "Choose a constants table...",
+                                  {{"Constants Table (*.ini)", {"*.ini"}},
+                                   {"All Files (*.*)", {"*"}}},
+                                  0, QFileDialog::AcceptOpen);
+    dialog->setObjectName("ConstantsDialog1");
+    return dialog;
+}
+
 }  // namespace korvel::shell

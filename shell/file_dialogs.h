@@ -49,8 +49,9 @@ class FileDialog : public QFileDialog {
     std::string chosenPath_;  // set when the user confirms
 };
 
-// The two dialogs of the main window.
+// The dialogs of the main window: Open, Save as, and File > Constants Table....
 FileDialog* makeOpenDialog(QWidget* parent);
 FileDialog* makeSaveDialog(QWidget* parent);
+FileDialog* makeConstantsDialog(QWidget* parent);
 
 }  // namespace korvel::shell

@@ -23,6 +23,7 @@
 #include "base/file_io.h"
 #include "base/program_name.h"
 #include "base/script_path.h"
+#include "shell/constants_choice.h"
 #include "shell/document_status.h"
 #include "shell/dropped_file.h"
 #include "shell/error_box.h"
@@ -132,6 +133,7 @@ TForm1::TForm1(Startup startup, QWidget* parent)
             [this] { setWindowModified(document_->isChanged()); });
     statusBar()->setObjectName("StatusBar1");
     status_ = new DocumentStatus(*statusBar(), *sourcememo, *document_);
+    constantsChoice_ = new ConstantsChoice(*this, *status_);
 
     buildMenu();
     OpenDialog1 = makeOpenDialog(this);
@@ -154,6 +156,9 @@ void TForm1::buildMenu() {
     Open2 = addCommand(File1, "Open2", "&Open", &TForm1::Open2Click);
     Save1 = addCommand(File1, "Save1", "&Save", &TForm1::Save1Click);
     Saveas1 = addCommand(File1, "Saveas1", "Save &as", &TForm1::Saveas1Click);
+    N4 = addSeparator(File1, "N4");
+    ConstantsTable1 =
+        addCommand(File1, "ConstantsTable1", "Cons&tants Table...", &TForm1::ConstantsTable1Click);
     N5 = addSeparator(File1, "N5");
     Exit1 = addCommand(File1, "Exit1", "E&xit", &TForm1::Exit1Click);
 
@@ -327,6 +332,8 @@ void TForm1::setTitled(const std::string& path) {
                    kMarkPlace);
 }
 
+const ConstantsTable& TForm1::constants() const { return constantsChoice_->table(); }
+
 QString TForm1::windowTitle() const {
     QString title = QMainWindow::windowTitle();
     if (title.endsWith(kMarkPlace)) title.chop(kMarkPlace.size());
@@ -379,7 +386,7 @@ void TForm1::decodeScript(FileDescriptor& file, const std::string& path) {
         [&](LineSink& sink) {
             OutputLines lines(sink);
             lines.setCapacity(startup_.memoCapacity);
-            unknownCodes = DecompileScript(script, path, lines, constants_);
+            unknownCodes = DecompileScript(script, path, lines, constants());
         });
     // Stopped, the decode keeps its lines as after an error, without the error box.
     if (end == FeedEnd::kStopped) {
@@ -446,6 +453,14 @@ void TForm1::Saveas1Click(QObject*) {
     document_->markUnchanged();
 }
 
+void TForm1::ConstantsTable1Click(QObject*) {
+    if (!constantsChoice_->chooseAnother()) return;
+    // A decoded script shown as it was decoded is decoded again with the new names, the way
+    // File > Open decodes it. An edited text is the user's and stays as it is.
+    const std::optional<std::string> script = document_->decodedFrom();
+    if (script && !document_->isChanged()) openChosenFile(*script);
+}
+
 void TForm1::Exit1Click(QObject*) { close(); }
 
 void TForm1::Edit1Click(QObject*) {
@@ -476,18 +491,9 @@ void TForm1::FormCreate(QObject*) {
     sourcememo->resize(OuterWidth() - WidthMargin, sourcememo->height());
     HeightMargin = kHeightMargin;
     sourcememo->resize(sourcememo->width(), OuterHeight() - HeightMargin - statusBarHeight());
-    constants_.FreeConstants();
     setUntitled();
-    // Told first that the table did not load, the status bar keeps saying so when the load
-    // throws.
-    const std::string constantsPath = startup_.constantsPath.value_or(defaultConstantsPath());
-    status_->showConstantsNotLoaded(constantsPath);
-    if (startup_.constantsPath) {
-        constants_.LoadConstantsFrom(*startup_.constantsPath);
-    } else {
-        constants_.LoadConstants();
-    }
-    status_->showConstants(constantsPath, constants_);
+    // A table that does not load is reported on its own and stops nothing.
+    constantsChoice_->loadAtStartup(startup_.constantsPath);
     if (startup_.path) openChosenFile(*startup_.path);
 }
 
@@ -497,7 +503,7 @@ void TForm1::FormResize(QObject*) {
     findCommands_->shareRoom();
 }
 
-void TForm1::FormClose(QObject*) { constants_.FreeConstants(); }
+void TForm1::FormClose(QObject*) { constantsChoice_->release(); }
 
 void TForm1::FormDragDrop(const std::string& path) {
     if (!mayReplaceDocument()) return;

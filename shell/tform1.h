@@ -23,6 +23,7 @@ class FileDescriptor;
 
 namespace korvel::shell {
 
+class ConstantsChoice;
 class DocumentStatus;
 class FileDialog;
 class FindCommands;
@@ -34,7 +35,7 @@ class ViewSettings;
 struct Startup {
     // The first command-line argument, exactly as the system passed it: bytes, not text.
     std::optional<std::string> path;
-    // The constants file to load; without it, constants.ini beside the executable.
+    // The constants file to load; without it, the default one (see table_location.h).
     std::optional<std::string> constantsPath;
     // The most text, in bytes, that a load or a decode puts into the editor.
     std::size_t memoCapacity = kMemoCapacity;
@@ -57,6 +58,7 @@ class TForm1 : public QMainWindow {
     void Save1Click(QObject* Sender);
     void SaveDocument();
     void Saveas1Click(QObject* Sender);
+    void ConstantsTable1Click(QObject* Sender);
     void Exit1Click(QObject* Sender);
     void Edit1Click(QObject* Sender);
     void Undo1Click(QObject* Sender);
@@ -90,7 +92,8 @@ class TForm1 : public QMainWindow {
     // The title as it names the document, without the place of the change mark that the
     // window's own title holds ("[*]", which QWidget::windowTitle() reports as it was set).
     QString windowTitle() const;
-    const ConstantsTable& constants() const { return constants_; }
+    const ConstantsTable& constants() const;
+    const ConstantsChoice& constantsChoice() const { return *constantsChoice_; }
 
     // Syntax colouring of the editor, on from the start: on, the script lexer colours the text
     // and gives its blocks fold levels; off, the editor has its plain look.
@@ -106,6 +109,8 @@ class TForm1 : public QMainWindow {
     QAction* Open2;
     QAction* Save1;
     QAction* Saveas1;
+    QAction* N4;
+    QAction* ConstantsTable1;
     QAction* N5;
     QAction* Exit1;
     QMenu* Edit1;
@@ -175,7 +180,7 @@ class TForm1 : public QMainWindow {
     bool filling_ = false;
 
     Startup startup_;
-    ConstantsTable constants_;
+    ConstantsChoice* constantsChoice_;
     DocumentState* document_;
     DocumentStatus* status_;
     QWidget* clientArea_;

@@ -270,12 +270,47 @@ TEST(ConstantsLoader, FileThatCannotBeReadNamesTheCauseAndLoadsNothing) {
     }
 }
 
-TEST(ConstantsLoader, DefaultFileIsTheOneBesideTheRunningExecutable) {
+TEST(ConstantsLoader, TableBesideTheRunningExecutable) {
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe");
-    EXPECT_EQ(defaultConstantsPath(), (executable.parent_path() / "constants.ini").string());
+    EXPECT_EQ(constantsPathBesideExecutable(),
+              (executable.parent_path() / "constants.ini").string());
     // The build puts a constants.ini beside every program; it must load.
     ConstantsTable table;
-    EXPECT_NO_THROW(table.LoadConstants());
+    EXPECT_NO_THROW(table.LoadConstantsFrom(constantsPathBesideExecutable()));
+}
+
+// A file whose lines end in LF alone loads as one line, as always; the load says so, for the
+// front ends to warn. One CR anywhere means the file does use CR line ends.
+TEST(ConstantsLoader, SaysWhenAFileHasLfLineEndsWithoutCr) {
+    const struct {
+        const char* what;
+        std::string text;
+        bool readAsOneLine;
+        std::size_t entries;
+    } cases[] = {
+        {"LF line ends", "1,ONE\n2,TWO\n", true, 1},
+        {"a single line ended by LF", "1,ONE\n", true, 1},
+        {"LF in a file of no valid line", "one\ntwo\n", true, 0},
+        {"CR LF line ends", "1,ONE\r\n2,TWO\r\n", false, 2},
+        {"CR line ends with an LF inside a name", "1,O\nE\r2,TWO", false, 2},
+        {"no line end at all", "1,ONE", false, 1},
+        {"empty", "", false, 0},
+        {"LF only after the Ctrl-Z", "1,ONE\x1a\n2,TWO\n", false, 1},
+        // The LF in the first 64 KiB read, the CR in the next (so the first line is too long to
+        // be a constant).
+        {"CR far into the file", "1,A\n" + std::string(70'000, 'a') + "\r2,TWO", false, 1},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        ConstantsTable table;
+        const ConstantsLoad load = table.LoadConstantsFrom(dir.write("constants.ini", c.text));
+        EXPECT_EQ(load.readAsOneLine, c.readAsOneLine) << c.what;
+        EXPECT_EQ(load.entries, c.entries) << c.what;
+        EXPECT_EQ(table.size(), c.entries) << c.what;
+    }
+    ConstantsTable table;
+    EXPECT_EQ(load(table, "1,ONE\n2,TWO\n"), "");
+    EXPECT_EQ(entriesInFileOrder(table), (Entries{{1.0f, "ONE\n2,TWO\n"}}));
 }
 
 // ---- Looking names up ----

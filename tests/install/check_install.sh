@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 
 for file in lib/korvel/korvel-decode lib/korvel/constants.ini share/icons/hicolor/scalable/apps/korvel.svg \
-            share/mime/packages/korvel.xml share/man/man1/korvel-decode.1 share/applications/korvel.desktop; do
+            share/mime/packages/korvel.xml share/man/man1/korvel-decode.1 share/man/man1/korvel.1 share/applications/korvel.desktop; do
   [[ -f "$prefix/$file" ]] || fail "missing $file"
 done
 [[ -L "$prefix/bin/korvel-decode" ]] || fail "bin/korvel-decode is not a link"

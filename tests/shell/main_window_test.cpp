@@ -42,8 +42,14 @@ class MainWindowTest : public QObject {
         QTest::addColumn<QStringList>("items");
         QTest::newRow("File") << "File1"
                               << "&File"
-                              << QStringList{"Open1=&New",       "Open2=&Open", "Save1=&Save",
-                                             "Saveas1=Save &as", "N5=-",        "Exit1=E&xit"};
+                              << QStringList{"Open1=&New",
+                                             "Open2=&Open",
+                                             "Save1=&Save",
+                                             "Saveas1=Save &as",
+                                             "N4=-",
+                                             "ConstantsTable1=Cons&tants Table...",
+                                             "N5=-",
+                                             "Exit1=E&xit"};
         QTest::newRow("Edit") << "Edit1"
                               << "&Edit"
                               << QStringList{"Undo1=&Undo",

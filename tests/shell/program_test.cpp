@@ -12,11 +12,40 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "shell/command_line.h"
+#include "shell/constants_choice.h"
 #include "shell/tform1.h"
 #include "test_files.h"
+#include "tests/support/decode_text.h"
+#include "tests/support/script_builder.h"
 
 using namespace korvel::shell;
 using namespace korvel::shell::testing;
+using korvel::testing::headerLines;
+using korvel::testing::ScriptBuilder;
+
+namespace {
+
+// The arguments as main() gets them, "korvel" first.
+class Arguments {
+  public:
+    explicit Arguments(const QStringList& arguments) {
+        bytes_.push_back("korvel");
+        for (const QString& argument : arguments) bytes_.push_back(argument.toUtf8());
+        for (QByteArray& argument : bytes_) pointers_.push_back(argument.data());
+        pointers_.push_back(nullptr);
+        count_ = static_cast<int>(bytes_.size());
+    }
+    int& argc() { return count_; }
+    char** argv() { return pointers_.data(); }
+
+  private:
+    std::vector<QByteArray> bytes_;
+    std::vector<char*> pointers_;
+    int count_ = 0;
+};
+
+}  // namespace
 
 class ProgramTest : public QObject {
     Q_OBJECT
@@ -69,6 +98,82 @@ class ProgramTest : public QObject {
         QCOMPARE(title, kUntitled + " <" + QString::fromStdString(file) + ">");
         QCOMPARE(text, "text of " + file);
         QCOMPARE(document, std::optional<std::string>(file));
+    }
+
+    // The command line as main() reads it, run to the window: the file and the table it names.
+    // %1 in an argument is the test's folder.
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("table");  // the file name of the table in use
+        QTest::addColumn<QString>("file");   // the document's file; empty for the script
+        QTest::addColumn<QString>("text");
+        QTest::newRow("--constants FILE PATH")
+            << QStringList{"--constants", "%1/mine.ini", "%1/intro.ibi"} << "mine.ini"
+            << ""
+            << "print ( $get( MINE, \"g\" )$ );\r\n";
+        QTest::newRow("--constants=FILE PATH")
+            << QStringList{"--constants=%1/mine.ini", "%1/intro.ibi"} << "mine.ini"
+            << ""
+            << "print ( $get( MINE, \"g\" )$ );\r\n";
+        QTest::newRow("-- then a file named --help")
+            << QStringList{"--constants", "%1/mine.ini", "--", "--help"} << "mine.ini"
+            << "--help"
+            << "the file --help";
+        QTest::newRow("options after the file are ignored")
+            << QStringList{"--constants", "%1/mine.ini", "%1/intro.ibi",
+                           "--help",      "--constants", "%1/other.ini"}
+            << "mine.ini"
+            << ""
+            << "print ( $get( MINE, \"g\" )$ );\r\n";
+        QTest::newRow("an unknown option is a file")
+            << QStringList{"--constants", "%1/mine.ini", "--frobnicate", "--help"} << "mine.ini"
+            << "--frobnicate"
+            << "the file --frobnicate";
+        QTest::newRow("-- twice: the second is the file")
+            << QStringList{"--constants", "%1/mine.ini", "--", "--"} << "mine.ini"
+            << "--"
+            << "the file --";
+    }
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, table);
+        QFETCH(QString, file);
+        QFETCH(QString, text);
+        TempDir folder;
+        folder.write("mine.ini", "3,MINE\r\n");
+        const std::string script =
+            folder.write("intro.ibi", ScriptBuilder().block(29).get(3, "g").bytes());
+        for (const char* name : {"--help", "--frobnicate", "--"})
+            folder.write(name, std::string("the file ") + name);
+        for (QString& argument : arguments)
+            argument = argument.arg(QString::fromStdString(folder.path()));
+        Arguments line(arguments);
+        const CommandLine parsed = parseCommandLine(line.argc(), line.argv());
+        QCOMPARE(parsed.action, CommandLine::Action::kRun);
+
+        QString tableInUse;
+        std::string shown;
+        std::optional<std::string> document;
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(folder.path()));
+        const int status = runProgram(line.argc(), line.argv(), parsed.startup, [&](TForm1& form) {
+            QTimer::singleShot(0, &form, [&] {
+                tableInUse = QString::fromStdString(form.constantsChoice().path());
+                shown = textOf(form);
+                document = form.documentPath();
+                form.close();
+            });
+        });
+        QDir::setCurrent(before);
+        QCOMPARE(status, 0);
+        QVERIFY2(tableInUse.endsWith("/" + table), qPrintable(tableInUse));
+        if (file.isEmpty()) {
+            QCOMPARE(shown, headerLines(script) + text.toStdString());
+            QCOMPARE(document, std::optional<std::string>());
+        } else {
+            QCOMPARE(shown, text.toStdString());
+            QCOMPARE(document, std::optional<std::string>(file.toStdString()));
+        }
     }
 };
 

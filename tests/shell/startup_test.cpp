@@ -125,27 +125,21 @@ class StartupTest : public QObject {
     }
 
     // An error while the window is created is shown before any window is, and the window
-    // still opens, untitled and empty.
+    // still opens, untitled and empty. (A constants table that does not load has its own
+    // tests, in constants_table_test.)
     void failures_data() {
-        QTest::addColumn<bool>("withConstants");
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("message");  // %1 is the folder
-        QTest::newRow("missing text file") << true << "%1/missing.txt"
+        QTest::newRow("missing text file") << "%1/missing.txt"
                                            << "Cannot open file %1/missing.txt.";
-        QTest::newRow("missing script") << true << "%1/missing.ibi"
+        QTest::newRow("missing script") << "%1/missing.ibi"
                                         << "File not found.";
-        // Without its constants the window does not open the named file at all.
-        QTest::newRow("missing constants.ini") << false << "%1/present.txt"
-                                               << "File not found.";
     }
     void failures() {
-        QFETCH(bool, withConstants);
         QFETCH(QString, argument);
         QFETCH(QString, message);
         StartupFixture fixture;
         const QString folder = QString::fromStdString(fixture.folder.path());
-        writeFile(fixture.folder.file("present.txt"), "present");
-        if (!withConstants) fixture.startup.constantsPath = fixture.folder.file("absent.ini");
         fixture.startup.path = argument.arg(folder).toStdString();
         std::unique_ptr<TForm1> form;
         const ShownBox box = boxWhileCreating(fixture.startup, form);
@@ -154,7 +148,7 @@ class StartupTest : public QObject {
         QVERIFY(!box.anyWindowVisible);
         QCOMPARE(form->windowTitle(), kUntitled);
         QCOMPARE(textOf(*form), std::string());
-        QCOMPARE(form->constants().empty(), !withConstants);
+        QVERIFY(!form->constants().empty());
         QCOMPARE(form->sourcememo->size(), QSize(792, 555 - form->statusBar()->height()));
     }
 };

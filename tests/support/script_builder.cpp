@@ -20,6 +20,7 @@ ScriptBuilder& ScriptBuilder::word(std::uint8_t first) {
 }
 
 ScriptBuilder& ScriptBuilder::block(std::uint8_t code, std::uint8_t count) {
+    blockOffsets_.push_back(bytes_.size());
     word(code);
     word(count);
     bytes_.push_back(static_cast<char>(filler_));

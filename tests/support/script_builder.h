@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvel::testing {
 
@@ -65,6 +67,10 @@ public:
     ScriptBuilder& byte(std::uint8_t value);
 
     const std::string& bytes() const { return bytes_; }
+    // Where each block() so far put its code byte, in order.
+    const std::vector<std::size_t>& blockOffsets() const { return blockOffsets_; }
+    // The offset the next byte goes to.
+    std::size_t size() const { return bytes_.size(); }
     // Writes the bytes to path; throws std::runtime_error when that fails.
     void writeTo(const std::string& path) const;
 
@@ -73,6 +79,7 @@ private:
     ScriptBuilder& floatData(std::uint32_t bits);
 
     std::string bytes_;
+    std::vector<std::size_t> blockOffsets_;
     std::uint8_t filler_ = 0;
 };
 
