@@ -28,13 +28,12 @@ public:
     void truncate(std::size_t size) { size_ = size; }
 
     void append(std::string_view text) {
-        if (capacity_ - size_ < text.size()) grow(text.size());
-        copy(data_.get() + size_, text.data(), text.size());
-        size_ += text.size();
+        reserve(text.size());
+        appendInRoom(text);
     }
     void push_back(char c) {
-        if (capacity_ == size_) grow(1);
-        data_[size_++] = c;
+        reserve(1);
+        pushInRoom(c);
     }
 
     // Room for at least n bytes at the end, not filled: write into it, then call setEnd with
@@ -44,6 +43,17 @@ public:
         return data_.get() + size_;
     }
     void setEnd(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+
+    // Room for n more bytes, for a run of the writes below, which do not check it again.
+    void reserve(std::size_t n) {
+        if (capacity_ - size_ < n) grow(n);
+    }
+    void appendInRoom(std::string_view text) {
+        copy(data_.get() + size_, text.data(), text.size());
+        size_ += text.size();
+    }
+    void pushInRoom(char c) { data_[size_++] = c; }
+    char* end() { return data_.get() + size_; }
 
     void swap(TextBuffer& other) noexcept {
         data_.swap(other.data_);
