@@ -14,6 +14,8 @@
 #include "decoder/decompile.h"
 #include "decoder/output_lines.h"
 #include "decoder/script_file.h"
+#include "decoder/text_buffer.h"
+#include "decoder/values.h"
 #include "tests/support/script_builder.h"
 
 namespace {
@@ -53,10 +55,30 @@ void setItemsPerIteration(benchmark::State& state, std::uint64_t items) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// One float per iteration, over kValueCount floats in turn.
-template <void (*Format)(float, std::string&), bool EveryMagnitude>
+// One float per iteration, over kValueCount floats in turn, written through a pointer into room
+// of kNumberTextRoom bytes: the form the decoder uses, and the one the targets are for.
+template <char* (*Write)(float, char*), bool EveryMagnitude>
 void NumberForm(benchmark::State& state) {
     const std::vector<float> values = sampleFloats(EveryMagnitude);
+    char room[kNumberTextRoom];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        char* end = Write(values[i++ & (values.size() - 1)], room);
+        benchmark::DoNotOptimize(end);
+        benchmark::ClobberMemory();
+    }
+    setItemsPerIteration(state, 1);
+}
+BENCHMARK(NumberForm<writeThreeDecimalText, false>)->Name("ThreeDecimalText");
+BENCHMARK(NumberForm<writeWholeText, false>)->Name("WholeText");
+BENCHMARK(NumberForm<writeThreeDecimalText, true>)->Name("ThreeDecimalText/EveryMagnitude");
+BENCHMARK(NumberForm<writeWholeText, true>)->Name("WholeText/EveryMagnitude");
+
+// The same forms appended to a std::string, for callers outside the decoder: the pointer form
+// and the string's own bookkeeping.
+template <void (*Format)(float, std::string&)>
+void StringNumberForm(benchmark::State& state) {
+    const std::vector<float> values = sampleFloats(false);
     std::string out;
     out.reserve(64);
     std::size_t i = 0;
@@ -67,21 +89,23 @@ void NumberForm(benchmark::State& state) {
     }
     setItemsPerIteration(state, 1);
 }
-BENCHMARK(NumberForm<appendThreeDecimalText, false>)->Name("ThreeDecimalText");
-BENCHMARK(NumberForm<appendWholeText, false>)->Name("WholeText");
-BENCHMARK(NumberForm<appendThreeDecimalText, true>)->Name("ThreeDecimalText/EveryMagnitude");
-BENCHMARK(NumberForm<appendWholeText, true>)->Name("WholeText/EveryMagnitude");
+BENCHMARK(StringNumberForm<appendThreeDecimalText>)->Name("ThreeDecimalText/StdString");
+BENCHMARK(StringNumberForm<appendWholeText>)->Name("WholeText/StdString");
 
 // A constant lookup in a table of a few hundred entries; about half of the floats are named.
-// Looks up values (kValueCount of them) in turn, one lookup per iteration.
+// Looks up values (kValueCount of them) in turn, one lookup per iteration, and appends the
+// name, or the whole form, as the decoder does: into its TextBuffer (the figure the target is
+// for), or into a std::string through the table's own append.
+template <typename Text = TextBuffer>
 void lookupLoop(benchmark::State& state, const ConstantsTable& table,
                 const std::vector<float>& values) {
-    std::string out;
+    Text out;
     std::size_t i = 0;
     for (auto _ : state) {
         out.clear();
-        table.appendConstantName(values[i++ & (values.size() - 1)], out);
+        AppendConstantName(table, values[i++ & (values.size() - 1)], out);
         benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
     }
     setItemsPerIteration(state, 1);
 }
@@ -96,6 +120,7 @@ BENCHMARK(ConstantLookup);
 
 // The lookup alone: every value is one of the table's 320, drawn at random, so no float falls
 // through to the whole form (whose cost ConstantLookup carries for the unnamed half).
+template <typename Text>
 void ConstantLookupNamed(benchmark::State& state) {
     const std::vector<NamedConstant> constants = makeConstants(kSeed);
     ConstantsTable table;
@@ -105,9 +130,10 @@ void ConstantLookupNamed(benchmark::State& state) {
     Random rng(kSeed);
     for (float& value : values)
         value = constants[rng.below(static_cast<std::uint32_t>(constants.size()))].value;
-    lookupLoop(state, table, values);
+    lookupLoop<Text>(state, table, values);
 }
-BENCHMARK(ConstantLookupNamed)->Name("ConstantLookup/Named");
+BENCHMARK(ConstantLookupNamed<TextBuffer>)->Name("ConstantLookup/Named");
+BENCHMARK(ConstantLookupNamed<std::string>)->Name("ConstantLookup/Named/StdString");
 
 // Lookups of every value of a table of 20,000 entries, in a seeded order: values chosen to
 // collide under a fixed multiplicative hash, or random ones.

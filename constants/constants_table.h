@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,9 +55,12 @@ public:
     void ConstantName(float value, std::string& result) const;
     // The same, appending to out instead of replacing it.
     void appendConstantName(float value, std::string& out) const;
-    // The name that wins the lookup of value, or null when there is none (then the text is the
-    // whole-number text of value).
-    const std::string* findConstantName(float value) const;
+    // The name that wins the lookup of value, or the empty view when there is none (then the
+    // text is the whole-number text of value). A name of at most kShortName bytes lies where
+    // kShortName bytes may be read, for a copy of a fixed size. The view is valid until the
+    // next AddConstant. Inline, with the index's probe: a decode looks names up by the million.
+    std::string_view findConstantName(float value) const { return index_.find(indexKey(value)); }
+    static constexpr std::size_t kShortName = ValueIndex::kInlineName;
 
     // Releases every entry; the table is then empty.
     void FreeConstants();
@@ -67,6 +71,14 @@ public:
     std::size_t size() const { return size_; }
 
 private:
+    // The index key of a value: its bits, with negative zero folded onto zero so that the two
+    // compare equal, as they do as floats. A NaN equals nothing: none is ever indexed, so its
+    // bits find nothing.
+    static std::uint32_t indexKey(float value) {
+        const auto bits = std::bit_cast<std::uint32_t>(value);
+        return bits << 1 == 0 ? 0u : bits;
+    }
+
     ConstListDescr* ConstList = nullptr;
     std::size_t size_ = 0;
     // Value bits (negative zero folded onto zero) to the name that wins the lookup.

@@ -9,7 +9,7 @@ namespace {
 
 // Member Member of row Row, with the separator before it.
 template <std::size_t Row, std::size_t Member>
-void renderMember(DecodeContext& context, TextBuffer& line) {
+void renderMember(DecodeContext& context, ReservedLine& line) {
     constexpr char kind = kOneLineStatements[Row].members[Member];
     static_assert(kind == 'P' || kind == 'C');
     if constexpr (Member > 0) line.append(", ");
@@ -23,8 +23,19 @@ void renderMember(DecodeContext& context, TextBuffer& line) {
 }
 
 template <std::size_t Row, std::size_t... Members>
-void renderMembers(DecodeContext& context, TextBuffer& line, std::index_sequence<Members...>) {
+void renderMembers(DecodeContext& context, ReservedLine& line, std::index_sequence<Members...>) {
     (renderMember<Row, Members>(context, line), ...);
+}
+
+// The most room the line of row Row asks for after its Indent: the opening and closing texts,
+// the separators and each member at its longest.
+template <std::size_t Row>
+constexpr std::size_t lineRoom() {
+    constexpr const OneLineStatementRow& row = kOneLineStatements[Row];
+    std::size_t room = row.opening.size() + row.closing.size();
+    for (std::size_t i = 0; i < row.members.size(); ++i)
+        room += (i > 0 ? 2 : 0) + (row.members[i] == 'P' ? kParameterRoom : kNameRoom);
+    return room;
 }
 
 }  // namespace
@@ -34,7 +45,8 @@ void DecodeOneLineStatement(DecodeContext& context) {
     constexpr const OneLineStatementRow& row = kOneLineStatements[Row];
     context.file.skip(kRestOfBlockHeader);
     PendingLines pending(context.lines);
-    TextBuffer& line = pending.newLine();
+    // One room check for the whole line; only a long constant name checks its own.
+    ReservedLine line(pending.newLine(), context.Indent.size() + lineRoom<Row>());
     line.append(context.Indent);
     line.append(row.opening);
     renderMembers<Row>(context, line, std::make_index_sequence<row.members.size()>());

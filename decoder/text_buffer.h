@@ -28,14 +28,12 @@ public:
     void truncate(std::size_t size) { size_ = size; }
 
     void append(std::string_view text) {
-        if (capacity_ - size_ < text.size()) grow(text.size());
-        // Empty texts may have no data pointer; memcpy must not see a null one.
-        if (!text.empty()) std::memcpy(data_.get() + size_, text.data(), text.size());
-        size_ += text.size();
+        reserve(text.size());
+        appendInRoom(text);
     }
     void push_back(char c) {
-        if (capacity_ == size_) grow(1);
-        data_[size_++] = c;
+        reserve(1);
+        pushInRoom(c);
     }
 
     // Room for at least n bytes at the end, not filled: write into it, then call setEnd with
@@ -46,6 +44,17 @@ public:
     }
     void setEnd(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
 
+    // Room for n more bytes, for a run of the writes below, which do not check it again.
+    void reserve(std::size_t n) {
+        if (capacity_ - size_ < n) grow(n);
+    }
+    void appendInRoom(std::string_view text) {
+        copy(data_.get() + size_, text.data(), text.size());
+        size_ += text.size();
+    }
+    void pushInRoom(char c) { data_[size_++] = c; }
+    char* end() { return data_.get() + size_; }
+
     void swap(TextBuffer& other) noexcept {
         data_.swap(other.data_);
         std::swap(size_, other.size_);
@@ -53,6 +62,35 @@ public:
     }
 
 private:
+    // Copies n bytes. Up to 32, the lengths of names, indents and most texts, by two loads and
+    // two stores of the widest word that fits, which overlap in the middle: no library call, no
+    // loop, and only a branch or two on the length, which a literal's known length removes.
+    static void copy(char* to, const char* from, std::size_t n) {
+        if (n > 32) {
+            std::memcpy(to, from, n);
+            return;
+        }
+        if (n >= 16) return copyEnds<16>(to, from, n);
+        if (n >= 8) return copyEnds<8>(to, from, n);
+        if (n >= 4) return copyEnds<4>(to, from, n);
+        // 1 to 3 bytes: the first, the middle and the last, which coincide where n is small.
+        // Nothing at all for 0, where from may be null.
+        if (n == 0) return;
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+    // The first and the last Word bytes of n, with Word <= n <= 2 * Word.
+    template <std::size_t Word>
+    static void copyEnds(char* to, const char* from, std::size_t n) {
+        char head[Word];
+        char tail[Word];
+        std::memcpy(head, from, Word);
+        std::memcpy(tail, from + n - Word, Word);
+        std::memcpy(to, head, Word);
+        std::memcpy(to + n - Word, tail, Word);
+    }
+
     // Makes room for n more bytes, at least doubling the capacity.
     void grow(std::size_t n) {
         std::size_t capacity = capacity_ < 256 ? 256 : capacity_ * 2;

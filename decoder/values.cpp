@@ -58,6 +58,12 @@ void appendWhole(float value, TextBuffer& out) {
     out.setEnd(writeWholeText(value, out.room(kNumberTextRoom)));
 }
 void appendWhole(float value, std::string& out) { appendWholeText(value, out); }
+void appendThreeDecimals(float value, ReservedLine& out) {
+    out.setEnd(writeThreeDecimalText(value, out.room(kNumberTextRoom)));
+}
+void appendWhole(float value, ReservedLine& out) {
+    out.setEnd(writeWholeText(value, out.room(kNumberTextRoom)));
+}
 
 // One of the three expressions, by its type code.
 template <typename Text>
@@ -219,12 +225,17 @@ void AppendConstantName(const ConstantsTable& constants, float value, std::strin
     constants.appendConstantName(value, out);
 }
 
-void AppendConstantName(const ConstantsTable& constants, float value, TextBuffer& out) {
-    if (const std::string* name = constants.findConstantName(value)) return out.append(*name);
-    appendWhole(value, out);
+void AppendLongNameOrWhole(float value, std::string_view name, TextBuffer& out) {
+    if (name.empty()) return appendWhole(value, out);
+    out.append(name);
 }
 
-// Every reader for both kinds of text.
+void AppendLongNameOrWhole(float value, std::string_view name, ReservedLine& out) {
+    if (name.empty()) return appendWhole(value, out);
+    out.appendChecked(name);
+}
+
+// Every reader for every kind of text.
 #define KORVEL_VALUE_READERS(Text)                                                             \
     template void ReadString(ScriptFile&, Text&);                                              \
     template void ReadIdentifier(ScriptFile&, Text&);                                          \
@@ -240,6 +251,7 @@ void AppendConstantName(const ConstantsTable& constants, float value, TextBuffer
     template void ReadOperator(ScriptFile&, Text&);
 KORVEL_VALUE_READERS(std::string)
 KORVEL_VALUE_READERS(TextBuffer)
+KORVEL_VALUE_READERS(ReservedLine)
 #undef KORVEL_VALUE_READERS
 
 }  // namespace korvel

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "constants/constants_table.h"
+#include "constants/number_text.h"
+#include "decoder/reserved_line.h"
 #include "decoder/script_file.h"
 #include "decoder/text_buffer.h"
 
@@ -17,12 +22,57 @@ namespace korvel {
 // out of bytes throws "Read beyond end of file" from inside the reader.
 //
 // The readers append their rendering to out rather than return a new string, so that a
-// statement's line is built in one buffer without temporaries. out is the decoder's TextBuffer
-// or a std::string (for whoever wants a rendering on its own); each reader is made for both.
+// statement's line is built in one buffer without temporaries. out is the decoder's TextBuffer,
+// a ReservedLine in it (a line whose room was reserved once) or a std::string (for whoever
+// wants a rendering on its own); each reader is made for all three.
+
+// The most room of a ReservedLine that a member's rendering asks for: each write counted by the
+// room it asks for, not by the text it leaves (a number asks for kNumberTextRoom, a short
+// constant name for kShortName, its whole form for kNumberTextRoom), a text at its longest (L
+// is at most 255, so 254 characters), and a name longer than kShortName not at all: that one
+// checks its own room. The bounds of the one-line statements are made of these.
+inline constexpr std::size_t kTextRoom = 254;
+inline constexpr std::size_t kStringRoom = 1 + kTextRoom + 1;
+inline constexpr std::size_t kNameRoom = std::max(ConstantsTable::kShortName, kNumberTextRoom);
+// "< " x " " y " " z " >"
+inline constexpr std::size_t kVectorRoom = 2 + 3 * kNumberTextRoom + 2 + 2;
+// "$get( " name ", " string " )$", "$random( " whole ", " whole " )$", "$tag( " string ", " name ")$"
+inline constexpr std::size_t kGetRoom = 6 + kNameRoom + 2 + kStringRoom + 3;
+inline constexpr std::size_t kRandomRoom = 9 + kNumberTextRoom + 2 + kNumberTextRoom + 3;
+inline constexpr std::size_t kTagRoom = 6 + kStringRoom + 2 + kNameRoom + 2;
+// Any parameter, whatever its type code.
+inline constexpr std::size_t kParameterRoom =
+    std::max({kStringRoom, kNumberTextRoom, kTextRoom, kVectorRoom, kGetRoom, kRandomRoom,
+              kTagRoom});
+
+// The rest of AppendConstantName, out of line: a name longer than ConstantsTable::kShortName,
+// or none (name empty) and so the whole form of value.
+void AppendLongNameOrWhole(float value, std::string_view name, TextBuffer& out);
+void AppendLongNameOrWhole(float value, std::string_view name, ReservedLine& out);
+
+// The inline part of AppendConstantName for the decoder's buffers: the usual short name costs
+// one probe of the index and one copy of a fixed size, with no call.
+template <typename Buffer>
+inline void appendConstantNameTo(const ConstantsTable& constants, float value, Buffer& out) {
+    const std::string_view name = constants.findConstantName(value);
+    // A name of 1 to kShortName bytes; no name (size 0) wraps around to the largest size.
+    if (name.size() - 1 < ConstantsTable::kShortName) {
+        char* at = out.room(ConstantsTable::kShortName);
+        std::memcpy(at, name.data(), ConstantsTable::kShortName);
+        out.setEnd(at + name.size());
+        return;
+    }
+    AppendLongNameOrWhole(value, name, out);
+}
 
 // A constant's name, or the whole form of the value when no constant has it.
 void AppendConstantName(const ConstantsTable& constants, float value, std::string& out);
-void AppendConstantName(const ConstantsTable& constants, float value, TextBuffer& out);
+inline void AppendConstantName(const ConstantsTable& constants, float value, TextBuffer& out) {
+    appendConstantNameTo(constants, value, out);
+}
+inline void AppendConstantName(const ConstantsTable& constants, float value, ReservedLine& out) {
+    appendConstantNameTo(constants, value, out);
+}
 
 // Type codes of members.
 enum MemberTypeCode : std::uint8_t {

@@ -2,11 +2,14 @@
 //
 // Each input is decoded four times: from memory with no constants, from memory with a small
 // table of constants, and with no constants through the file reader (open, fstat, buffered
-// reads) and through a descriptor that delivers the bytes a few at a time. Besides the sanitizers'
-// own checks, the target aborts when
+// reads) and through a descriptor that delivers the bytes a few at a time; and twice more, with
+// and without the constants, by the plain reference decoder of the tests. Besides the
+// sanitizers' own checks, the target aborts when
 //  - a decode fails with any message other than "Read beyond end of file" (the only error an
 //    in-memory or regular file can give), or with an exception that is not the program's error;
 //  - either descriptor reader's output differs from the in-memory reader's in any byte;
+//  - the decoder and the reference decoder differ in any byte of the text, in the error, the
+//    line count or (when the script was read to its end) the number of unknown codes;
 //  - the constants change anything but text: the line count, the number of unknown codes and
 //    the error must be the same with and without them;
 //  - the header lines are missing, or a short file does not end in the read error.
@@ -27,6 +30,7 @@
 #include "decoder/script_file.h"
 #include "fuzz/memory_file.h"
 #include "tests/support/decode_text.h"
+#include "tests/support/reference_decoder.h"
 
 namespace {
 
@@ -112,6 +116,28 @@ const ConstantsTable& someConstants() {
     std::abort();
 }
 
+// The decoder's outcome against the reference decoder's for the same bytes and table.
+void checkAgainstReference(const Decoded& outcome, std::string_view bytes,
+                           const ConstantsTable& constants) {
+    const korvel::testing::ReferenceDecoded reference =
+        korvel::testing::referenceDecode(bytes, kShownPath, constants);
+    if (outcome.text != reference.text) {
+        std::size_t at = 0;
+        while (at < outcome.text.size() && at < reference.text.size() &&
+               outcome.text[at] == reference.text[at])
+            ++at;
+        std::fprintf(stderr, "texts part at byte %zu (%zu bytes against the reference's %zu)\n", at,
+                     outcome.text.size(), reference.text.size());
+        fail("the decoder and the reference decoder disagree", bytes.size(), outcome);
+    }
+    if (outcome.error != reference.error || outcome.lines != reference.lines ||
+        (reference.error.empty() && outcome.unknownCodes != reference.unknownCodes)) {
+        std::fprintf(stderr, "the reference: %zu lines, %zu unknown codes, error \"%s\"\n",
+                     reference.lines, reference.unknownCodes, reference.error.c_str());
+        fail("the decoder and the reference decoder disagree", bytes.size(), outcome);
+    }
+}
+
 void checkOne(const Decoded& outcome, std::size_t size) {
     if (!outcome.error.empty() && outcome.error != korvel::kReadBeyondEnd) {
         fail("unexpected error", size, outcome);
@@ -135,11 +161,14 @@ void checkOne(const Decoded& outcome, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const Decoded plain = decodeFromMemory(bytes, ConstantsTable());
+    static const ConstantsTable noConstants;
+    const Decoded plain = decodeFromMemory(bytes, noConstants);
     checkOne(plain, size);
+    checkAgainstReference(plain, bytes, noConstants);
 
     const Decoded named = decodeFromMemory(bytes, someConstants());
     checkOne(named, size);
+    checkAgainstReference(named, bytes, someConstants());
     if (named.lines != plain.lines || named.unknownCodes != plain.unknownCodes ||
         named.error != plain.error) {
         fail("constants changed more than text", size, named);

@@ -322,11 +322,18 @@ micro() {
     $1 == median { middle = $item }
     END { printf "%.4g", (middle != "" ? middle : single) * 1e9 }' "$micro_csv"
 }
-figure "three-decimal form, script floats" "$(micro ThreeDecimalText)" ns/float "<=" 6
-figure "whole form, script floats" "$(micro WholeText)" ns/float "<=" 6
-figure "three-decimal form, every magnitude" "$(micro ThreeDecimalText/EveryMagnitude)" ns/float
-figure "whole form, every magnitude" "$(micro WholeText/EveryMagnitude)" ns/float
+# The number forms as the decoder writes them, through a pointer into room of its own; the
+# std::string forms beside them carry the string's bookkeeping as well.
+figure "three-decimal form, script floats, pointer form" "$(micro ThreeDecimalText)" ns/float "<=" 6
+figure "whole form, script floats, pointer form" "$(micro WholeText)" ns/float "<=" 6
+figure "three-decimal form, every magnitude, pointer form" "$(micro ThreeDecimalText/EveryMagnitude)" ns/float
+figure "whole form, every magnitude, pointer form" "$(micro WholeText/EveryMagnitude)" ns/float
+figure "three-decimal form, script floats, std::string" "$(micro ThreeDecimalText/StdString)" ns/float
+figure "whole form, script floats, std::string" "$(micro WholeText/StdString)" ns/float
+# Lookups append the name into the decoder's own buffer, as a decode does; the std::string form
+# beside it carries the string's append as well.
 figure "constant lookup, 320 entries, named values only" "$(micro ConstantLookup/Named)" ns "<=" 5
+figure "the same into a std::string" "$(micro ConstantLookup/Named/StdString)" ns
 figure "constant lookup or whole form, script floats" "$(micro ConstantLookup)" ns
 figure "constant lookup, 20,000 colliding values" "$(micro ConstantLookup/Colliding)" ns
 figure "constant lookup, 20,000 random values" "$(micro ConstantLookup/Random)" ns

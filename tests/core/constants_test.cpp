@@ -382,7 +382,7 @@ TEST(ConstantsLookup, NoSetOfValuesPilesUpInTheIndex) {
     const std::string name = "N";
     for (const auto& set : sets) {
         ValueIndex index;
-        for (std::uint32_t i = 1; i <= kKeys; ++i) index.set(set.key(i), &name);
+        for (std::uint32_t i = 1; i <= kKeys; ++i) index.set(set.key(i), name);
         // The keys in the index, and as many that are not.
         std::size_t probes = 0;
         std::size_t most = 0;
@@ -391,7 +391,7 @@ TEST(ConstantsLookup, NoSetOfValuesPilesUpInTheIndex) {
             const std::size_t count = index.probeCount(set.key(i));
             probes += count;
             most = std::max(most, count);
-            if (index.find(set.key(i)) != (i <= kKeys ? &name : nullptr)) ++wrong;
+            if (index.find(set.key(i)) != (i <= kKeys ? std::string_view(name) : "")) ++wrong;
         }
         EXPECT_LT(probes, 2 * kKeys * 3) << set.what;
         EXPECT_LE(most, ValueIndex::kLongestRun + 1) << set.what;
