@@ -110,10 +110,11 @@ std::size_t decodeBlocks(ScriptFile& file, std::string_view shownPath, OutputLin
     std::string report;
     while (!file.atEnd()) {
         const std::uint64_t offset = file.position();
-        place = offset;
         const std::uint8_t code = file.readByte();
         if (const StatementHandler handler = statementHandler(code)) {
             previousUnknown = false;
+            // Only a handler can be cut short, so only its block's place is kept for the error.
+            place = offset;
             lines.setBlockOffset(offset);
             if (map) {
                 const std::size_t firstLine = lines.count();

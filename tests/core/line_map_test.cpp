@@ -220,7 +220,7 @@ TEST(LineMap, OffsetPrefixesAreThePlainTextWithEachLinesBlockBeforeIt) {
     ASSERT_EQ(prefixes.size(), plain.lines);
     for (std::size_t line = 0; line < prefixes.size(); ++line) {
         const std::uint64_t block = plain.map.blockOffsetOfLine(line);
-        char expected[16];
+        char expected[32];
         if (block == LineMap::kNoBlock)
             std::snprintf(expected, sizeof expected, "        \t");
         else
