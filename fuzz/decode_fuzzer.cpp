@@ -29,6 +29,7 @@
 #include "base/errors.h"
 #include "decoder/script_file.h"
 #include "fuzz/memory_file.h"
+#include "tests/support/awkward_constants.h"
 #include "tests/support/decode_text.h"
 #include "tests/support/reference_decoder.h"
 
@@ -93,22 +94,7 @@ Decoded decodeInPieces(std::string_view bytes) {
     return outcome;
 }
 
-// Names for values the seed scripts use, with the awkward cases of the table: a name that is
-// empty (passed over), one that is shadowed by a later entry, one full of separators.
-const ConstantsTable& someConstants() {
-    static const ConstantsTable* table = [] {
-        auto* constants = new ConstantsTable;
-        constants->AddConstant("SHADOWED", 1.0f);
-        constants->AddConstant("ONE", 1.0f);
-        constants->AddConstant("ZERO", -0.0f);
-        constants->AddConstant("", 2.0f);
-        constants->AddConstant(" NINETY, RIGHT ", 90.0f);
-        constants->AddConstant("HALF", 0.5f);
-        constants->AddConstant("MINUS_ONE", -1.0f);
-        return constants;
-    }();
-    return *table;
-}
+const ConstantsTable& someConstants() { return korvel::testing::awkwardConstants(); }
 
 [[noreturn]] void fail(const char* what, std::size_t size, const Decoded& outcome) {
     std::fprintf(stderr, "%s (input of %zu bytes; %zu lines, error \"%s\")\n", what, size,

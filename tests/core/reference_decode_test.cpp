@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "constants/constants_table.h"
+#include "tests/support/awkward_constants.h"
 #include "tests/support/decode_text.h"
+#include "tests/support/random.h"
 #include "tests/support/reference_decoder.h"
 #include "tests/support/script_builder.h"
 #include "tests/support/temp_dir.h"
@@ -59,57 +61,18 @@ using testing::ScriptBuilder;
                  testing::referenceDecode(bytes, "s.ibi", constants));
 }
 
-// Named floats, as the generated scripts use them, with the awkward entries of a table: an
-// empty name (passed over), a name shadowed by a later entry, negative zero (which names +0
-// too), a NaN (never found), separators in a name, names on either side of the longest the
-// index keeps a copy of, shadowing each other, and one name as long as a constants line may be
-// (64 KiB), which no bound on a line's length can take for granted.
+// Named floats, as the generated scripts use them: the values awkwardConstants() names.
 const std::vector<float> kNamedValues = {0.0f, 1.0f,    2.0f,  90.0f, -1.0f,
                                          0.5f, 1000.0f, 3.25f, 4.0f,  8.0f};
 
-const ConstantsTable& someConstants() {
-    static const ConstantsTable* table = [] {
-        auto* constants = new ConstantsTable;
-        constants->AddConstant("SHADOWED", 1.0f);
-        constants->AddConstant("ONE", 1.0f);
-        constants->AddConstant("ZERO", -0.0f);
-        constants->AddConstant("", 2.0f);
-        constants->AddConstant(" NINETY, RIGHT ", 90.0f);
-        constants->AddConstant("MINUS_ONE", -1.0f);
-        constants->AddConstant("HALF", 0.5f);
-        constants->AddConstant(std::string(64 * 1024, 'L'), 1000.0f);
-        constants->AddConstant("NOT_A_NUMBER", std::bit_cast<float>(0x7FC00000u));
-        constants->AddConstant("\"QUOTED\"\r\n", 3.25f);
-        constants->AddConstant(std::string(ConstantsTable::kShortName + 1, 'a'), 4.0f);
-        constants->AddConstant(std::string(ConstantsTable::kShortName, 'b'), 4.0f);
-        constants->AddConstant("C", 8.0f);
-        constants->AddConstant(std::string(ConstantsTable::kShortName + 1, 'd'), 8.0f);
-        return constants;
-    }();
-    return *table;
-}
+const ConstantsTable& someConstants() { return testing::awkwardConstants(); }
 
 const ConstantsTable& noConstants() {
     static const ConstantsTable table;
     return table;
 }
 
-// SplitMix64, so that a seed gives the same scripts everywhere.
-class Random {
-  public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    std::uint32_t below(std::uint32_t bound) { return static_cast<std::uint32_t>(next() % bound); }
-    bool percent(std::uint32_t chance) { return below(100) < chance; }
-
-  private:
-    std::uint64_t state_;
-};
+using testing::Random;
 
 // Scripts made of whole statements, each with members of random kinds, so that every handler
 // meets every value reader; with a few faults mixed in: members of the wrong type, sub-members

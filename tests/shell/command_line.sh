@@ -7,11 +7,7 @@
 # Usage: command_line.sh KORVEL OUTPUT_DIR
 # Needs the Debian packages xvfb, xauth and xdotool.
 set -euo pipefail
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/x11_program.sh"
 
 if [[ ${1:-} == --inside ]]; then korvel=$2; else korvel=${1:-}; fi
 [[ -n $korvel ]] && korvel=$(realpath "$korvel")
@@ -67,19 +63,6 @@ fi
 log=$3/command-line-korvel.log
 : >"$log"
 
-# The first shown window whose title matches $1.
-wait_for_window() {
-  local found=
-  for _ in $(seq 100); do
-    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-    [[ -n $found ]] && break
-    kill -0 "$pid" 2>/dev/null || fail "korvel ended before showing '$1': $(cat "$log")"
-    sleep 0.1
-  done
-  [[ -n $found ]] || fail "no window titled '$1' appeared"
-  echo "$found"
-}
-
 # Starts korvel (the program $1) in $work with the other arguments, no table of the user's.
 start() {
   local program=$1
@@ -101,15 +84,7 @@ dismiss_box() {
 end_in() {
   xdotool windowfocus --sync "$1"
   xdotool key ctrl+q
-  for _ in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "korvel did not end after Ctrl+Q"
-  local status=0
-  wait "$pid" || status=$?
-  pid=
-  [[ $status -eq 0 ]] || fail "korvel ended with status $status"
+  wait_for_end "Ctrl+Q"
 }
 
 mkdir -p "$work/alone" "$work/config"

@@ -9,11 +9,7 @@
 # Needs the Debian packages xvfb, xauth, xdotool, x11-utils (xprop) and imagemagick (import,
 # convert).
 set -euo pipefail
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/x11_program.sh"
 
 if [[ ${1:-} != --inside ]]; then
   [[ $# -eq 2 ]] || fail "usage: smoke.sh KORVEL OUTPUT_DIR"
@@ -25,6 +21,7 @@ fi
 
 korvel=$2
 out=$3
+log=$out/smoke-korvel.log
 work=$(mktemp -d)
 pid=
 cleanup() {
@@ -40,34 +37,8 @@ printf '\0\0\0\0\0\0\0\0\030\0\0' >"$work/smoke.ibi"
 # The real X platform, whatever the test environment says; the options after the file would
 # make Qt load no platform, connect to no display, and mirror the window.
 QT_QPA_PLATFORM=xcb "$korvel" "$work/smoke.ibi" -platform bogus -display nowhere:0 -reverse \
-  >"$out/smoke-korvel.log" 2>&1 &
+  >"$log" 2>&1 &
 pid=$!
-
-# The first shown window whose title matches $1.
-wait_for_window() {
-  local found=
-  for _ in $(seq 100); do
-    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-    [[ -n $found ]] && break
-    kill -0 "$pid" 2>/dev/null || fail "korvel ended before showing '$1': $(cat "$out/smoke-korvel.log")"
-    sleep 0.1
-  done
-  [[ -n $found ]] || fail "no window titled '$1' appeared"
-  echo "$found"
-}
-
-# Waits for the program to end after $1, with status 0.
-wait_for_end() {
-  for _ in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "korvel did not end after $1"
-  local status=0
-  wait "$pid" || status=$?
-  pid=
-  [[ $status -eq 0 ]] || fail "korvel ended with status $status after $1"
-}
 
 # The icon the desktop shows for a window: xprop draws each size Qt gave it, the first 16 x 16.
 has_icon() {
@@ -115,7 +86,7 @@ xdotool key x
 wait_for_end "File > Exit"
 
 # Once more, ended with Ctrl+Q.
-QT_QPA_PLATFORM=xcb "$korvel" >>"$out/smoke-korvel.log" 2>&1 &
+QT_QPA_PLATFORM=xcb "$korvel" >>"$log" 2>&1 &
 pid=$!
 window=$(wait_for_window '^Korvel v1\.0')
 xdotool windowfocus --sync "$window"
