@@ -393,6 +393,7 @@ void TForm1::decodeScript(FileDescriptor& file, const std::string& path) {
     ScriptFile script = ScriptFile::fromDescriptor(file.get());
     std::size_t unknownCodes = 0;
     const Filling filling(filling_);
+    const ScriptLexer::ArrivingText arriving(*lexer_);
     FeedEnd end = FeedEnd::kComplete;
     try {
         end = feedMemo(*this, *sourcememo, progressOf(file, "Decoding", path, totalBytes),
@@ -433,6 +434,7 @@ bool TForm1::loadText(FileDescriptor& file, const std::string& path) {
     sourcememo->clearBytes();
     const std::optional<std::uint64_t> totalBytes = regularFileSize(file);
     const Filling filling(filling_);
+    const ScriptLexer::ArrivingText arriving(*lexer_);
     FeedEnd end = FeedEnd::kComplete;
     try {
         end = feedMemo(*this, *sourcememo, progressOf(file, "Loading", path, totalBytes),
