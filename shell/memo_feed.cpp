@@ -81,6 +81,7 @@ class PieceChannel final : public LineSink {
         std::unique_lock lock(mutex_);
         for (Piece& piece : taken) {
             if (spare_.size() >= kMostPiecesAhead) break;
+            if (piece.bytes.capacity() < kPieceSize) continue;  // (the word to clear)
             piece.bytes.clear();
             spare_.push_back(std::move(piece.bytes));
         }
