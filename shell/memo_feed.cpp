@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "decoder/output_lines.h"
 #include "shell/error_box.h"
@@ -74,9 +75,17 @@ class PieceChannel final : public LineSink {
     }
 
     // The window's thread's side. Moves the pieces made so far into taken, waiting a little
-    // for the first; true when the worker has ended and taken holds its last pieces.
+    // for the first; true when the worker has ended and taken holds its last pieces. The
+    // pieces taken holds before are in the editor by then: their buffers go back to the worker.
     bool take(std::deque<Piece>& taken) {
         std::unique_lock lock(mutex_);
+        for (Piece& piece : taken) {
+            if (spare_.size() >= kMostPiecesAhead) break;
+            if (piece.bytes.capacity() < kPieceSize) continue;  // (the word to clear)
+            piece.bytes.clear();
+            spare_.push_back(std::move(piece.bytes));
+        }
+        taken.clear();
         changed_.wait_for(lock, kPieceWait, [this] { return !pieces_.empty() || ended_; });
         taken.swap(pieces_);
         changed_.notify_all();
@@ -103,9 +112,26 @@ class PieceChannel final : public LineSink {
   private:
     void handCurrent() {
         Piece piece;
-        piece.bytes.reserve(kPieceSize + kPieceSize / 8);
         piece.bytes.swap(current_);
+        current_ = spareBuffer();
         hand(std::move(piece));
+    }
+    // The emptied buffer of a piece already in the editor, or a new one. The same few buffers
+    // go round, so the text's way to the editor touches no fresh memory: every new buffer
+    // costs its page faults, and every one freed back to the system makes the kernel stop the
+    // other thread to drop the mapping from its address cache.
+    std::string spareBuffer() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!spare_.empty()) {
+                std::string buffer = std::move(spare_.back());
+                spare_.pop_back();
+                return buffer;
+            }
+        }
+        std::string buffer;
+        buffer.reserve(kPieceSize + kPieceSize / 8);
+        return buffer;
     }
     void hand(Piece piece) {
         std::unique_lock lock(mutex_);
@@ -122,6 +148,7 @@ class PieceChannel final : public LineSink {
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Piece> pieces_;
+    std::vector<std::string> spare_;  // emptied buffers of pieces in the editor
     bool ended_ = false;
     bool abandoned_ = false;
     std::exception_ptr error_;
@@ -212,9 +239,14 @@ class ProgressDialog {
 }  // namespace
 
 FeedEnd feedMemo(QWidget& window, SourceMemo& memo, const FeedProgress& progress,
-                 const std::function<void(LineSink&)>& produce) {
+                 std::size_t expectedBytes, const std::function<void(LineSink&)>& produce) {
     PieceChannel channel;
     Worker worker(channel, produce);
+    // Sizing the editor's buffer touches all of its memory, a third of the time the text takes
+    // on its whole way into the editor: done while the worker makes the first pieces, it no
+    // longer holds them up. (The clock starts after it, as before the worker ran first: the
+    // first look at the events and the dialog come as long after the text begins to arrive.)
+    memo.reserveBytes(expectedBytes);
     QElapsedTimer clock;
     clock.start();
     qint64 lastEvents = 0;
@@ -232,7 +264,6 @@ FeedEnd feedMemo(QWidget& window, SourceMemo& memo, const FeedProgress& progress
                 textBytes += piece.bytes.size();
             }
         }
-        taken.clear();
         if (ended) break;
         if (clock.elapsed() - lastEvents < kEventsEveryMs) continue;
         if (!dialog && clock.elapsed() >= kProgressAfterMs) {

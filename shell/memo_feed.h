@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -36,12 +37,15 @@ struct FeedProgress {
 // returns only when produce has returned and every piece it wrote is in the editor. An error
 // that ends produce is thrown here after that, with the text written before it in the editor.
 //
+// expectedBytes is how large the text will probably be: the editor's buffer is made that large
+// beforehand (see SourceMemo::reserveBytes), on this thread while the worker begins.
+//
 // Meanwhile the window takes no input; events that are no input, painting among them, go on.
 // After about half a second a dialog, modal over window, shows how far the input has been read,
 // with a Cancel button. Cancel makes the next write into the sink end produce, as an error
 // would (the bytes of that write still reach the editor, and so does whatever produce writes as
 // it winds down), and the feed then ends with kStopped.
 FeedEnd feedMemo(QWidget& window, SourceMemo& memo, const FeedProgress& progress,
-                 const std::function<void(LineSink&)>& produce);
+                 std::size_t expectedBytes, const std::function<void(LineSink&)>& produce);
 
 }  // namespace korvel::shell

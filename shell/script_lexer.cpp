@@ -421,6 +421,22 @@ void ScriptLexer::attach(QsciScintilla& editor) {
     editor.setUnmatchedBraceBackgroundColor(kUnmatchedBracePaper);
 }
 
+ScriptLexer::ArrivingText::ArrivingText(ScriptLexer& lexer) : lexer_(lexer) {
+    lexer_.levelsHeld_ = true;
+}
+
+ScriptLexer::ArrivingText::~ArrivingText() {
+    lexer_.levelsHeld_ = false;
+    QsciScintilla* const editor = lexer_.editor();
+    if (!lexer_.styledWithoutLevels_ || editor == nullptr) return;
+    lexer_.styledWithoutLevels_ = false;
+    // Everything counts as unstyled again, so the lines shown are styled afresh, levels and
+    // all, when they are next painted (which the text just taken in has asked for already).
+    lexer_.gaps_.clear();
+    editor->SendScintilla(Sci::SCI_STARTSTYLING, 0UL);
+    editor->viewport()->update();
+}
+
 void ScriptLexer::detach() {
     QsciScintilla* const editor = this->editor();
     if (editor == nullptr) return;
@@ -490,10 +506,15 @@ int ScriptLexer::styleLines(long first, long end, int depth) {
         LineLexer(content, reinterpret_cast<std::uint8_t*>(styles.data() + at)).run();
         const int before = depth;
         depth = depthAfter(content, depth);
-        setLevel(editor, line++, before, depth);
+        if (!levelsHeld_) setLevel(editor, line, before, depth);
+        ++line;
         if (styles.size() >= kStylesPerCall) flush();
     });
     flush();
+    if (levelsHeld_) {
+        styledWithoutLevels_ = true;
+        return depth;
+    }
     // The empty last line after the text's last line break has no text to style, but a level.
     for (const long lines = std::min(end, lineCount(editor)); line < lines; ++line)
         setLevel(editor, line, depth, depth);

@@ -55,6 +55,23 @@ class ScriptLexer : public QsciLexerCustom {
     // font, no brace matching, no fold levels.
     void detach();
 
+    // While a text is still arriving in the editor piece by piece, the lines shown are styled
+    // as ever but get no fold level yet: once any line has a level (or a line state), the
+    // editor keeps one for every line it takes in after it, which makes appending a large text
+    // about a fifth slower. When the text is in, the lines styled meanwhile are styled again as
+    // they are painted, this time with their levels. Nothing reads the levels before then: the
+    // window takes no input while a text arrives.
+    class ArrivingText {
+      public:
+        explicit ArrivingText(ScriptLexer& lexer);
+        ArrivingText(const ArrivingText&) = delete;
+        ArrivingText& operator=(const ArrivingText&) = delete;
+        ~ArrivingText();
+
+      private:
+        ScriptLexer& lexer_;
+    };
+
     const char* language() const override;
     QString description(int style) const override;
     int braceStyle() const override;
@@ -102,6 +119,10 @@ class ScriptLexer : public QsciLexerCustom {
     // Set while the editor is being given this lexer, which asks for the whole text at once;
     // the text is styled as it is shown instead.
     bool attaching_ = false;
+    // While a text arrives (ArrivingText): styled lines get no fold levels, and whether any
+    // line was styled so.
+    bool levelsHeld_ = false;
+    bool styledWithoutLevels_ = false;
 };
 
 }  // namespace korvel::shell

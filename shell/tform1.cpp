@@ -381,7 +381,6 @@ void TForm1::openChosenFile(const std::string& path) {
 void TForm1::decodeScript(FileDescriptor& file, const std::string& path) {
     SourceMemo::FreshText fresh(*sourcememo);
     const std::optional<std::uint64_t> totalBytes = regularFileSize(file);
-    sourcememo->reserveBytes(expectedTextSize(totalBytes, kDecodedEighths, startup_.memoCapacity));
     // The lines decoded before an error stay in the editor; the error goes on to the box, and
     // the document is what was decoded in part, with no count of unknown codes.
     document_->setDecoded(path, std::nullopt);
@@ -394,9 +393,11 @@ void TForm1::decodeScript(FileDescriptor& file, const std::string& path) {
     ScriptFile script = ScriptFile::fromDescriptor(file.get());
     std::size_t unknownCodes = 0;
     const Filling filling(filling_);
+    const ScriptLexer::ArrivingText arriving(*lexer_);
     FeedEnd end = FeedEnd::kComplete;
     try {
         end = feedMemo(*this, *sourcememo, progressOf(file, "Decoding", path, totalBytes),
+                       expectedTextSize(totalBytes, kDecodedEighths, startup_.memoCapacity),
                        [&](LineSink& sink) {
                            BreakCountingSink counted(sink);
                            OutputLines lines(counted);
@@ -432,11 +433,12 @@ bool TForm1::loadText(FileDescriptor& file, const std::string& path) {
     SourceMemo::FreshText fresh(*sourcememo);
     sourcememo->clearBytes();
     const std::optional<std::uint64_t> totalBytes = regularFileSize(file);
-    sourcememo->reserveBytes(expectedTextSize(totalBytes, kTextEighths, startup_.memoCapacity));
     const Filling filling(filling_);
+    const ScriptLexer::ArrivingText arriving(*lexer_);
     FeedEnd end = FeedEnd::kComplete;
     try {
         end = feedMemo(*this, *sourcememo, progressOf(file, "Loading", path, totalBytes),
+                       expectedTextSize(totalBytes, kTextEighths, startup_.memoCapacity),
                        [&](LineSink& sink) {
                            loadTextFile(file, path, startup_.memoCapacity, sink);
                        });

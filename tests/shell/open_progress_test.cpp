@@ -290,7 +290,8 @@ class OpenProgressTest : public QObject {
 
     // Cancel in the progress dialog of an endless input stops the command: a decode keeps the
     // lines it made, as an error would, and a load leaves the editor empty and the document
-    // untitled; the status bar says so, and no error box comes.
+    // untitled; the status bar says so, and no error box comes. The lines the window painted,
+    // coloured while the text arrived, get their fold levels once it is in.
     void cancel_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("action");
@@ -305,7 +306,11 @@ class OpenProgressTest : public QObject {
         const bool decode = name.endsWith(".ibi");
         std::string lines;
         for (int i = 0; i < 1000; ++i) lines += "line " + std::to_string(i) + "\n";
-        Feeder feeder(fifo, decode ? header() : std::string(),
+        // A decode opens a loop block after the header lines: "loop ( 2.000 )" (line 4), "{"
+        // (line 5), then the endless wait blocks inside it, one level deeper.
+        const std::string loop =
+            ScriptBuilder().block(27).floatMember(2).bytes().substr(header().size());
+        Feeder feeder(fifo, decode ? header() + loop : std::string(),
                       decode ? statements(1000) : lines);
         TForm1 form;
         form.show();
@@ -343,6 +348,13 @@ class OpenProgressTest : public QObject {
             ++kept;
         QCOMPARE(documentInfo(form), QString("Stopped: %1 lines kept").arg(kept));
         QCOMPARE(form.document().decodedFrom(), std::optional<std::string>(fifo.path()));
+        auto level = [&form](unsigned long line) {
+            return form.sourcememo->SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, line);
+        };
+        QTRY_COMPARE(level(5), long{QsciScintillaBase::SC_FOLDLEVELBASE |
+                                    QsciScintillaBase::SC_FOLDLEVELHEADERFLAG});
+        QCOMPARE(level(4), long{QsciScintillaBase::SC_FOLDLEVELBASE});
+        QCOMPARE(level(6), long{QsciScintillaBase::SC_FOLDLEVELBASE + 1});
     }
 };
 
