@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -82,52 +83,64 @@ constexpr std::uint64_t kPowersOfTen[20] = {1ull,
                                             1000000000000000000ull,
                                             10000000000000000000ull};
 
-// The number of decimal digits of n below 10^8, 1 for 0: independent compares, which the
-// processor makes side by side, so the wait is shorter than for a count from the bit width.
-inline unsigned digitsBelow10To8(std::uint32_t n) {
-    return 1u + (n >= 10u) + (n >= 100u) + (n >= 1000u) + (n >= 10000u) + (n >= 100000u) +
-           (n >= 1000000u) + (n >= 10000000u);
-}
-
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
-// The eight digits of n below 10^8, leading zeros included, as the bytes of a word in memory
-// order: the first digit is the lowest byte on a little-endian machine. Worked out in the lanes
-// of one 64-bit word, without a table: the two halves of four digits go into 32-bit lanes, each
-// is split into two pairs in 16-bit lanes (x / 100 as x * 10486 >> 20, exact below 10^4), and
-// each pair into two digits in 8-bit lanes (x / 10 as x * 103 >> 10, exact below 100).
-inline std::uint64_t eightDigits(std::uint32_t n) {
-    std::uint64_t word;
-    if constexpr (kLittleEndian) {
-        // The first digits go into the low lanes.
-        word = n / 10000 | std::uint64_t{n % 10000} << 32;
-        const std::uint64_t hundreds = (word * 10486 >> 20) & 0x0000007F0000007Full;
-        word = hundreds | (word - hundreds * 100) << 16;
-        const std::uint64_t tens = (word * 103 >> 10) & 0x000F000F000F000Full;
-        word = tens | (word - tens * 10) << 8;
-    } else {
-        word = std::uint64_t{n / 10000} << 32 | n % 10000;
-        const std::uint64_t hundreds = (word * 10486 >> 20) & 0x0000007F0000007Full;
-        word = hundreds << 16 | (word - hundreds * 100);
-        const std::uint64_t tens = (word * 103 >> 10) & 0x000F000F000F000Full;
-        word = tens << 8 | (word - tens * 10);
+// "0000" to "9999", four bytes each: the digits of a number below 10^8 are two loads from it.
+// 40,000 bytes, of which the floats of a script touch the first few thousand entries.
+struct FourDigits {
+    char text[10000][4];
+    constexpr FourDigits() : text{} {
+        for (int i = 0; i < 10000; ++i) {
+            text[i][0] = static_cast<char>('0' + i / 1000);
+            text[i][1] = static_cast<char>('0' + i / 100 % 10);
+            text[i][2] = static_cast<char>('0' + i / 10 % 10);
+            text[i][3] = static_cast<char>('0' + i % 10);
+        }
     }
-    return word | 0x3030303030303030ull;  // '0' in every byte
+};
+constexpr FourDigits kFourDigits;
+
+inline std::uint32_t fourDigits(std::uint32_t n) {
+    std::uint32_t word;
+    std::memcpy(&word, kFourDigits.text[n], 4);
+    return word;
+}
+
+// The eight digits of n below 10^8, leading zeros included, as the bytes of a word in memory
+// order: one multiply splits n into two halves of four digits, each looked up in the table.
+inline std::uint64_t eightDigits(std::uint32_t n) {
+    const std::uint32_t high = n / 10000;
+    const std::uint32_t low = n - high * 10000;
+    if constexpr (kLittleEndian)
+        return fourDigits(high) | std::uint64_t{fourDigits(low)} << 32;
+    else
+        return std::uint64_t{fourDigits(high)} << 32 | fourDigits(low);
+}
+
+// How many of the eight digits in word are leading zeros, from 0 to 7 (the last digit is kept
+// for 0). Read off the digits themselves: the low four bits of a digit's byte are 0 only for
+// "0", so the first byte with any of them set is the first significant digit. No branch on the
+// length, which the processor could not guess for floats in random order.
+inline unsigned leadingZeroDigits(std::uint64_t word) {
+    const std::uint64_t nonZero = word & 0x0F0F0F0F0F0F0F0Full;
+    if constexpr (kLittleEndian)
+        return static_cast<unsigned>(std::countr_zero(nonZero | std::uint64_t{1} << 56)) / 8;
+    else
+        return static_cast<unsigned>(std::countl_zero(nonZero | 1u)) / 8;
 }
 
 // Writes n below 10^8 at out without leading zeros and returns the end: all eight digits are
 // made at once, the leading zeros shifted out and one word stored, so there is no loop and no
 // branch on the length. Stores 8 bytes whatever the length.
 inline char* writeUpTo8Digits(std::uint32_t n, char* out) {
-    const unsigned length = digitsBelow10To8(n);
-    const unsigned dropped = 8 * (8 - length);
     std::uint64_t word = eightDigits(n);
+    const unsigned zeros = leadingZeroDigits(word);
     if constexpr (kLittleEndian)
-        word >>= dropped;
+        word >>= 8 * zeros;
     else
-        word <<= dropped;
+        word <<= 8 * zeros;
     std::memcpy(out, &word, 8);
-    return out + length;
+    return out + (8 - zeros);
 }
 
 // Writes the decimal digits of n ending just before end, and returns where they begin: the
@@ -239,22 +252,6 @@ u128 roundedMagnitude(const FloatParts& parts, std::uint32_t factor) {
     return (scaled + (static_cast<u128>(1) << (shift - 1))) >> shift;
 }
 
-// The mantissa and the right shift of a finite float below 2^23 (biased exponent below 150):
-// value = mantissa / 2^shift, shift from 1 to 149. The shift is capped at 63, which changes no
-// rounded result here: mantissa * 1000 is below 2^34, so from a shift of 35 on both forms
-// round to 0 anyway, and the cap keeps the shifts below 64 bits without a branch.
-struct SmallFloat {
-    std::uint64_t mantissa;
-    unsigned shift;
-};
-
-inline SmallFloat splitSmall(std::uint32_t bits, std::uint32_t biased) {
-    const std::uint64_t fraction = bits & 0x7FFFFF;
-    const std::uint64_t mantissa = biased != 0 ? (fraction | 0x800000) : fraction;
-    const unsigned shift = biased != 0 ? 150 - biased : 149;
-    return {mantissa, shift < 63 ? shift : 63};
-}
-
 // The forms of the floats from 2^23 on, and of infinities and NaN: rare in scripts, and kept
 // out of line so that the common case needs no stack frame.
 [[gnu::noinline]] char* writeLargeWholeText(float value, char* out) {
@@ -288,57 +285,43 @@ inline SmallFloat splitSmall(std::uint32_t bits, std::uint32_t biased) {
     return end + 4;
 }
 
+// Below 2^23, where nearly every script float is, the two forms round in double precision.
+// There every step is exact, so the result is the exactly rounded one, in any rounding mode:
+// - a float has 24 significant bits, 1000 has 7 (125 times 8), so the value times 1000 has at
+//   most 31 and is exact;
+// - adding 0.5 to a value v of at least 0.5 (a float or a float times 1000) is exact: v and 0.5
+//   are both whole multiples of the smaller of v's lowest bit and 0.5, and the sum, below 2^34,
+//   spans at most 35 bits from that unit up, well within the 53 of a double;
+// - a value v below 0.5 gives a sum below 1, and so 0, as it must: v is at least one unit of its
+//   lowest bit below 0.5, so the exact sum is at least that unit below 1; from a unit of 2^-53
+//   on the sum is exact, and below it v is under 2^-22, far from changing the sum's whole part.
+// The conversion back cuts towards zero, which on the positive sum is the rounding halves away
+// from zero. Nothing here branches on the value: floats in random order would have the
+// processor guess wrong again and again.
+inline bool belowTwoTo23(float value) {
+    return std::fabs(value) < 0x1p23f;  // false for NaN too
+}
+
 // The two forms, inlined into both the pointer and the string functions.
 inline char* writeWhole(float value, char* out) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-    const std::uint32_t biased = (bits >> 23) & 0xFF;
-    // Most script floats are below 2^23, where the exponent is negative: test for that first.
-    if (biased >= 150) [[unlikely]]
+    if (!belowTwoTo23(value)) [[unlikely]]
         return writeLargeWholeText(value, out);
-    // Halves away from zero: add half of the last place, then cut. The result is at most 2^23,
-    // so it has at most 7 digits.
-    const SmallFloat small = splitSmall(bits, biased);
-    const std::uint64_t magnitude =
-        (small.mantissa + (std::uint64_t{1} << (small.shift - 1))) >> small.shift;
-    return writeUpTo8Digits(static_cast<std::uint32_t>(magnitude), writeSign(bits, out));
+    // At most 2^23, so at most 7 digits.
+    const double magnitude = std::fabs(static_cast<double>(value));
+    const auto rounded = static_cast<std::uint32_t>(static_cast<std::int32_t>(magnitude + 0.5));
+    return writeUpTo8Digits(rounded, writeSign(std::bit_cast<std::uint32_t>(value), out));
 }
 
 inline char* writeThreeDecimal(float value, char* out) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-    const std::uint32_t biased = (bits >> 23) & 0xFF;
-    if (biased >= 150) [[unlikely]]
+    if (!belowTwoTo23(value)) [[unlikely]]
         return writeLargeThreeDecimalText(value, out);
-    // The value in thousandths, halves away from zero, is below 2^34; its whole part is at most
-    // 2^23, at most 7 digits.
-    const SmallFloat small = splitSmall(bits, biased);
-    const std::uint64_t thousandths =
-        (small.mantissa * 1000 + (std::uint64_t{1} << (small.shift - 1))) >> small.shift;
-    out = writeSign(bits, out);
-    if (thousandths < kPowersOfTen[8]) {
-        // Below 100,000 (nearly every script float) without dividing by 1000 first, which
-        // would put a long multiply before the digits: the eight digits of the thousandths,
-        // the leading zeros shifted out but one before the point, then the point and the last
-        // three digits stored over the place where those stood.
-        const unsigned digits =
-            std::max(digitsBelow10To8(static_cast<std::uint32_t>(thousandths)), 4u);
-        const std::uint64_t word = eightDigits(static_cast<std::uint32_t>(thousandths));
-        if constexpr (kLittleEndian) {
-            const std::uint64_t shown = word >> (8 * (8 - digits));
-            std::memcpy(out, &shown, 8);
-            const auto tail = static_cast<std::uint32_t>('.' | (word >> 40) << 8);
-            std::memcpy(out + digits - 3, &tail, 4);
-        } else {
-            const std::uint64_t shown = word << (8 * (8 - digits));
-            std::memcpy(out, &shown, 8);
-            const auto tail =
-                static_cast<std::uint32_t>(std::uint32_t{'.'} << 24 | (word & 0xFFFFFF));
-            std::memcpy(out + digits - 3, &tail, 4);
-        }
-        return out + digits + 1;
-    }
+    // The value in thousandths is below 2^33; its whole part is at most 2^23, at most 7 digits.
+    const double magnitude = std::fabs(static_cast<double>(value));
+    const auto thousandths =
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(magnitude * 1000 + 0.5));
     const auto whole = static_cast<std::uint32_t>(thousandths / 1000);
     const auto decimals = static_cast<std::uint32_t>(thousandths - std::uint64_t{whole} * 1000);
-    out = writeUpTo8Digits(whole, out);
+    out = writeUpTo8Digits(whole, writeSign(std::bit_cast<std::uint32_t>(value), out));
     std::memcpy(out, kPointDecimals.text[decimals], 4);
     return out + 4;
 }
