@@ -48,20 +48,6 @@ constexpr char kDigitPairs[] =
     "4748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293"
     "949596979899";
 
-// ".000" to ".999": the decimals of the three-decimal form, four bytes each.
-struct PointDecimals {
-    char text[1000][4];
-    constexpr PointDecimals() : text{} {
-        for (int i = 0; i < 1000; ++i) {
-            text[i][0] = '.';
-            text[i][1] = static_cast<char>('0' + i / 100);
-            text[i][2] = static_cast<char>('0' + i / 10 % 10);
-            text[i][3] = static_cast<char>('0' + i % 10);
-        }
-    }
-};
-constexpr PointDecimals kPointDecimals;
-
 constexpr std::uint64_t kPowersOfTen[20] = {1ull,
                                             10ull,
                                             100ull,
@@ -85,62 +71,111 @@ constexpr std::uint64_t kPowersOfTen[20] = {1ull,
 
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
-// "0000" to "9999", four bytes each: the digits of a number below 10^8 are two loads from it.
-// 40,000 bytes, of which the floats of a script touch the first few thousand entries.
-struct FourDigits {
-    char text[10000][4];
-    constexpr FourDigits() : text{} {
+// The digit counts by bit width and by the exponent of a double (below), and where the second
+// begins: at the biased exponent 1011, of 2^-12.
+constexpr int kBitWidths = 33;
+constexpr int kFirstExponent = 1011;
+constexpr int kExponents = 1023 + 32 - kFirstExponent;
+
+// The tables behind the digits, worked out when the program is compiled and kept in one object,
+// so that one address reaches them all:
+// - fourDigits: "0000" to "9999", four bytes each: the digits of a number below 10^8 are two
+//   loads from it (40,000 bytes, of which the floats of a script touch the first few thousand);
+// - pointDecimals: ".000" to ".999", the decimals of the three-decimal form;
+// - digitCounts: the number of decimal digits of n from its bit width w. The numbers of one bit
+//   width have one digit count, or two when a power of ten falls among them, so entry w holds
+//   that count shifted up by 32 bits, less the power of ten when there is one: adding n carries
+//   into the count exactly when n reaches the power. (n + digitCounts[w]) >> 32 is the count;
+// - digitCountsByExponent: the same entries by the biased exponent e of a double d from 2^-12 to
+//   below 2^32, at e - kFirstExponent, for n = d cut to a whole number, whose bit width is
+//   e - 1022 (0 for d below 1).
+struct DigitTables {
+    char fourDigits[10000][4];
+    char pointDecimals[1000][4];
+    std::uint64_t digitCounts[kBitWidths];
+    std::uint64_t digitCountsByExponent[kExponents];
+
+    constexpr DigitTables() : fourDigits{}, pointDecimals{}, digitCounts{}, digitCountsByExponent{} {
         for (int i = 0; i < 10000; ++i) {
-            text[i][0] = static_cast<char>('0' + i / 1000);
-            text[i][1] = static_cast<char>('0' + i / 100 % 10);
-            text[i][2] = static_cast<char>('0' + i / 10 % 10);
-            text[i][3] = static_cast<char>('0' + i % 10);
+            fourDigits[i][0] = static_cast<char>('0' + i / 1000);
+            fourDigits[i][1] = static_cast<char>('0' + i / 100 % 10);
+            fourDigits[i][2] = static_cast<char>('0' + i / 10 % 10);
+            fourDigits[i][3] = static_cast<char>('0' + i % 10);
         }
+        for (int i = 0; i < 1000; ++i) {
+            pointDecimals[i][0] = '.';
+            pointDecimals[i][1] = static_cast<char>('0' + i / 100);
+            pointDecimals[i][2] = static_cast<char>('0' + i / 10 % 10);
+            pointDecimals[i][3] = static_cast<char>('0' + i % 10);
+        }
+        digitCounts[0] = std::uint64_t{1} << 32;  // 0
+        std::uint64_t power = 10;  // the smallest power of ten above the numbers so far
+        std::uint64_t digits = 1;
+        for (int width = 1; width < kBitWidths; ++width) {
+            const std::uint64_t largest = (std::uint64_t{1} << width) - 1;
+            if (power <= largest) {
+                digitCounts[width] = ((digits + 1) << 32) - power;
+                power *= 10;
+                ++digits;
+            } else {
+                digitCounts[width] = digits << 32;
+            }
+        }
+        for (int e = kFirstExponent; e < kFirstExponent + kExponents; ++e)
+            digitCountsByExponent[e - kFirstExponent] = digitCounts[e < 1023 ? 0 : e - 1022];
     }
 };
-constexpr FourDigits kFourDigits;
+constexpr DigitTables kDigitTables;
 
 inline std::uint32_t fourDigits(std::uint32_t n) {
     std::uint32_t word;
-    std::memcpy(&word, kFourDigits.text[n], 4);
+    std::memcpy(&word, kDigitTables.fourDigits[n], 4);
     return word;
 }
 
-// The eight digits of n below 10^8, leading zeros included, as the bytes of a word in memory
-// order: one multiply splits n into two halves of four digits, each looked up in the table.
-inline std::uint64_t eightDigits(std::uint32_t n) {
-    const std::uint32_t high = n / 10000;
-    const std::uint32_t low = n - high * 10000;
+// The eight digits of high * 10^4 + low, high and low below 10^4, leading zeros included, as the
+// bytes of a word in memory order.
+inline std::uint64_t eightDigits(std::uint32_t high, std::uint32_t low) {
     if constexpr (kLittleEndian)
         return fourDigits(high) | std::uint64_t{fourDigits(low)} << 32;
     else
         return std::uint64_t{fourDigits(high)} << 32 | fourDigits(low);
 }
 
-// How many of the eight digits in word are leading zeros, from 0 to 7 (the last digit is kept
-// for 0). Read off the digits themselves: the low four bits of a digit's byte are 0 only for
-// "0", so the first byte with any of them set is the first significant digit. No branch on the
-// length, which the processor could not guess for floats in random order.
-inline unsigned leadingZeroDigits(std::uint64_t word) {
-    const std::uint64_t nonZero = word & 0x0F0F0F0F0F0F0F0Full;
-    if constexpr (kLittleEndian)
-        return static_cast<unsigned>(std::countr_zero(nonZero | std::uint64_t{1} << 56)) / 8;
-    else
-        return static_cast<unsigned>(std::countl_zero(nonZero | 1u)) / 8;
+// The eight digits of n below 10^8: one multiply splits it into its two halves.
+inline std::uint64_t eightDigits(std::uint32_t n) {
+    const std::uint32_t high = n / 10000;
+    return eightDigits(high, n - high * 10000);
 }
 
-// Writes n below 10^8 at out without leading zeros and returns the end: all eight digits are
-// made at once, the leading zeros shifted out and one word stored, so there is no loop and no
+// The number of digits of n, 1 for 0.
+inline unsigned digitCount(std::uint32_t n) {
+    return static_cast<unsigned>((n + kDigitTables.digitCounts[std::bit_width(n)]) >> 32);
+}
+
+// The number of digits of n = the positive double d cut to a whole number, d from 2^-12 to below
+// 2^32. The exponent of d is there before n is, so the count is ready by the time the digits are.
+inline unsigned digitCountOfCut(double d, std::uint32_t n) {
+    const auto exponent = static_cast<std::size_t>(std::bit_cast<std::uint64_t>(d) >> 52);
+    return static_cast<unsigned>(
+        (n + kDigitTables.digitCountsByExponent[exponent - kFirstExponent]) >> 32);
+}
+
+// Writes the last length digits of word, eight digits as eightDigits makes them, at out and
+// returns the end: the leading zeros shifted out and one word stored, so there is no loop and no
 // branch on the length. Stores 8 bytes whatever the length.
-inline char* writeUpTo8Digits(std::uint32_t n, char* out) {
-    std::uint64_t word = eightDigits(n);
-    const unsigned zeros = leadingZeroDigits(word);
+inline char* writeDigits(std::uint64_t word, unsigned length, char* out) {
     if constexpr (kLittleEndian)
-        word >>= 8 * zeros;
+        word >>= 8 * (8 - length);
     else
-        word <<= 8 * zeros;
+        word <<= 8 * (8 - length);
     std::memcpy(out, &word, 8);
-    return out + (8 - zeros);
+    return out + length;
+}
+
+// Writes n below 10^8 at out without leading zeros and returns the end.
+inline char* writeUpTo8Digits(std::uint32_t n, char* out) {
+    return writeDigits(eightDigits(n), digitCount(n), out);
 }
 
 // Writes the decimal digits of n ending just before end, and returns where they begin: the
@@ -307,22 +342,25 @@ inline char* writeWhole(float value, char* out) {
     if (!belowTwoTo23(value)) [[unlikely]]
         return writeLargeWholeText(value, out);
     // At most 2^23, so at most 7 digits.
-    const double magnitude = std::fabs(static_cast<double>(value));
-    const auto rounded = static_cast<std::uint32_t>(static_cast<std::int32_t>(magnitude + 0.5));
-    return writeUpTo8Digits(rounded, writeSign(std::bit_cast<std::uint32_t>(value), out));
+    const double sum = std::fabs(static_cast<double>(value)) + 0.5;
+    const auto rounded = static_cast<std::uint32_t>(static_cast<std::int32_t>(sum));
+    const auto high = static_cast<std::uint32_t>(static_cast<std::int32_t>(sum * 1e-4));
+    return writeDigits(eightDigits(high, rounded - high * 10000), digitCountOfCut(sum, rounded),
+                       writeSign(std::bit_cast<std::uint32_t>(value), out));
 }
 
 inline char* writeThreeDecimal(float value, char* out) {
     if (!belowTwoTo23(value)) [[unlikely]]
         return writeLargeThreeDecimalText(value, out);
     // The value in thousandths is below 2^33; its whole part is at most 2^23, at most 7 digits.
-    const double magnitude = std::fabs(static_cast<double>(value));
-    const auto thousandths =
-        static_cast<std::uint64_t>(static_cast<std::int64_t>(magnitude * 1000 + 0.5));
-    const auto whole = static_cast<std::uint32_t>(thousandths / 1000);
+    const double sum = std::fabs(static_cast<double>(value)) * 1000 + 0.5;
+    const double wholeSum = sum * 0.001;
+    const auto thousandths = static_cast<std::uint64_t>(static_cast<std::int64_t>(sum));
+    const auto whole = static_cast<std::uint32_t>(static_cast<std::int32_t>(wholeSum));
     const auto decimals = static_cast<std::uint32_t>(thousandths - std::uint64_t{whole} * 1000);
-    out = writeUpTo8Digits(whole, writeSign(std::bit_cast<std::uint32_t>(value), out));
-    std::memcpy(out, kPointDecimals.text[decimals], 4);
+    out = writeDigits(eightDigits(whole), digitCountOfCut(wholeSum, whole),
+                      writeSign(std::bit_cast<std::uint32_t>(value), out));
+    std::memcpy(out, kDigitTables.pointDecimals[decimals], 4);
     return out + 4;
 }
 
