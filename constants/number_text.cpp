@@ -1,6 +1,5 @@
 #include "constants/number_text.h"
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -95,7 +94,8 @@ struct DigitTables {
     std::uint64_t digitCounts[kBitWidths];
     std::uint64_t digitCountsByExponent[kExponents];
 
-    constexpr DigitTables() : fourDigits{}, pointDecimals{}, digitCounts{}, digitCountsByExponent{} {
+    constexpr DigitTables()
+        : fourDigits{}, pointDecimals{}, digitCounts{}, digitCountsByExponent{} {
         for (int i = 0; i < 10000; ++i) {
             fourDigits[i][0] = static_cast<char>('0' + i / 1000);
             fourDigits[i][1] = static_cast<char>('0' + i / 100 % 10);
@@ -320,19 +320,32 @@ u128 roundedMagnitude(const FloatParts& parts, std::uint32_t factor) {
     return end + 4;
 }
 
-// Below 2^23, where nearly every script float is, the two forms round in double precision.
-// There every step is exact, so the result is the exactly rounded one, in any rounding mode:
-// - a float has 24 significant bits, 1000 has 7 (125 times 8), so the value times 1000 has at
-//   most 31 and is exact;
+// Below 2^23, where nearly every script float is, both forms round in double precision, and the
+// result is the exactly rounded one in any rounding mode. The rounding itself is exact:
+// - a float has 24 significant bits and 1000 has 7 (125 times 8), so the value times 1000, with
+//   at most 31, is exact;
 // - adding 0.5 to a value v of at least 0.5 (a float or a float times 1000) is exact: v and 0.5
-//   are both whole multiples of the smaller of v's lowest bit and 0.5, and the sum, below 2^34,
-//   spans at most 35 bits from that unit up, well within the 53 of a double;
-// - a value v below 0.5 gives a sum below 1, and so 0, as it must: v is at least one unit of its
+//   are whole multiples of the smaller of v's lowest bit and 0.5, and the sum, below 2^34, spans
+//   at most 35 bits from that unit up, well within the 53 of a double;
+// - a v below 0.5 gives a sum below 1, and so 0, as it must: v is at least one unit of its
 //   lowest bit below 0.5, so the exact sum is at least that unit below 1; from a unit of 2^-53
-//   on the sum is exact, and below it v is under 2^-22, far from changing the sum's whole part.
+//   on the sum is exact, and below it v is under 2^-22, far from moving the sum up to 1.
 // The conversion back cuts towards zero, which on the positive sum is the rounding halves away
-// from zero. Nothing here branches on the value: floats in random order would have the
-// processor guess wrong again and again.
+// from zero. Two divisions are made the same way, by a multiply or an add in double precision
+// and a cut, in place of integer steps that would wait for the rounded value. Those do round, but
+// harmlessly, because what is cut never lies near a whole number:
+// - the whole part of the three-decimal form, the thousandths divided by 1000 and cut, is the
+//   value plus 0.0005, cut. That sum is never whole (0.0005 has a factor 5 in its denominator)
+//   and lies at least the value's lowest bit / 2000, about 2^-35 of the sum, from every whole
+//   number, while rounding moves it by at most 2^-52 of itself (from a value of 0.5 on; below
+//   that the sum stays below 1);
+// - the upper four of the eight digits of the whole form, the rounded value divided by 10^4 and
+//   cut, come from the sum times 10^-4, which is a little above 10^-4 as a double: a sum that is
+//   a multiple of 10^4 gives at least the whole quotient, and any other lies at least 2^-25 of
+//   itself below the next multiple, against the 2^-51 or so that the multiply moves it.
+// Nothing here branches on the value: floats in random order would have the processor guess
+// wrong again and again. Every one of the 2^32 float patterns was checked against integer
+// arithmetic when this was written.
 inline bool belowTwoTo23(float value) {
     return std::fabs(value) < 0x1p23f;  // false for NaN too
 }
@@ -341,7 +354,7 @@ inline bool belowTwoTo23(float value) {
 inline char* writeWhole(float value, char* out) {
     if (!belowTwoTo23(value)) [[unlikely]]
         return writeLargeWholeText(value, out);
-    // At most 2^23, so at most 7 digits.
+    // At most 2^23, so at most 7 digits, high being the upper four of eight.
     const double sum = std::fabs(static_cast<double>(value)) + 0.5;
     const auto rounded = static_cast<std::uint32_t>(static_cast<std::int32_t>(sum));
     const auto high = static_cast<std::uint32_t>(static_cast<std::int32_t>(sum * 1e-4));
@@ -353,8 +366,9 @@ inline char* writeThreeDecimal(float value, char* out) {
     if (!belowTwoTo23(value)) [[unlikely]]
         return writeLargeThreeDecimalText(value, out);
     // The value in thousandths is below 2^33; its whole part is at most 2^23, at most 7 digits.
-    const double sum = std::fabs(static_cast<double>(value)) * 1000 + 0.5;
-    const double wholeSum = sum * 0.001;
+    const double magnitude = std::fabs(static_cast<double>(value));
+    const double sum = magnitude * 1000 + 0.5;
+    const double wholeSum = magnitude + 0.0005;
     const auto thousandths = static_cast<std::uint64_t>(static_cast<std::int64_t>(sum));
     const auto whole = static_cast<std::uint32_t>(static_cast<std::int32_t>(wholeSum));
     const auto decimals = static_cast<std::uint32_t>(thousandths - std::uint64_t{whole} * 1000);
