@@ -1,7 +1,7 @@
 #include "constants/number_text.h"
 
-#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -47,20 +47,6 @@ constexpr char kDigitPairs[] =
     "4748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293"
     "949596979899";
 
-// ".000" to ".999": the decimals of the three-decimal form, four bytes each.
-struct PointDecimals {
-    char text[1000][4];
-    constexpr PointDecimals() : text{} {
-        for (int i = 0; i < 1000; ++i) {
-            text[i][0] = '.';
-            text[i][1] = static_cast<char>('0' + i / 100);
-            text[i][2] = static_cast<char>('0' + i / 10 % 10);
-            text[i][3] = static_cast<char>('0' + i % 10);
-        }
-    }
-};
-constexpr PointDecimals kPointDecimals;
-
 constexpr std::uint64_t kPowersOfTen[20] = {1ull,
                                             10ull,
                                             100ull,
@@ -82,52 +68,114 @@ constexpr std::uint64_t kPowersOfTen[20] = {1ull,
                                             1000000000000000000ull,
                                             10000000000000000000ull};
 
-// The number of decimal digits of n below 10^8, 1 for 0: independent compares, which the
-// processor makes side by side, so the wait is shorter than for a count from the bit width.
-inline unsigned digitsBelow10To8(std::uint32_t n) {
-    return 1u + (n >= 10u) + (n >= 100u) + (n >= 1000u) + (n >= 10000u) + (n >= 100000u) +
-           (n >= 1000000u) + (n >= 10000000u);
-}
-
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
-// The eight digits of n below 10^8, leading zeros included, as the bytes of a word in memory
-// order: the first digit is the lowest byte on a little-endian machine. Worked out in the lanes
-// of one 64-bit word, without a table: the two halves of four digits go into 32-bit lanes, each
-// is split into two pairs in 16-bit lanes (x / 100 as x * 10486 >> 20, exact below 10^4), and
-// each pair into two digits in 8-bit lanes (x / 10 as x * 103 >> 10, exact below 100).
-inline std::uint64_t eightDigits(std::uint32_t n) {
-    std::uint64_t word;
-    if constexpr (kLittleEndian) {
-        // The first digits go into the low lanes.
-        word = n / 10000 | std::uint64_t{n % 10000} << 32;
-        const std::uint64_t hundreds = (word * 10486 >> 20) & 0x0000007F0000007Full;
-        word = hundreds | (word - hundreds * 100) << 16;
-        const std::uint64_t tens = (word * 103 >> 10) & 0x000F000F000F000Full;
-        word = tens | (word - tens * 10) << 8;
-    } else {
-        word = std::uint64_t{n / 10000} << 32 | n % 10000;
-        const std::uint64_t hundreds = (word * 10486 >> 20) & 0x0000007F0000007Full;
-        word = hundreds << 16 | (word - hundreds * 100);
-        const std::uint64_t tens = (word * 103 >> 10) & 0x000F000F000F000Full;
-        word = tens << 8 | (word - tens * 10);
+// The digit counts by bit width and by the exponent of a double (below), and where the second
+// begins: at the biased exponent 1011, of 2^-12.
+constexpr int kBitWidths = 33;
+constexpr int kFirstExponent = 1011;
+constexpr int kExponents = 1023 + 32 - kFirstExponent;
+
+// The tables behind the digits, worked out when the program is compiled and kept in one object,
+// so that one address reaches them all:
+// - fourDigits: "0000" to "9999", four bytes each: the digits of a number below 10^8 are two
+//   loads from it (40,000 bytes, of which the floats of a script touch the first few thousand);
+// - pointDecimals: ".000" to ".999", the decimals of the three-decimal form;
+// - digitCounts: the number of decimal digits of n from its bit width w. The numbers of one bit
+//   width have one digit count, or two when a power of ten falls among them, so entry w holds
+//   that count shifted up by 32 bits, less the power of ten when there is one: adding n carries
+//   into the count exactly when n reaches the power. (n + digitCounts[w]) >> 32 is the count;
+// - digitCountsByExponent: the same entries by the biased exponent e of a double d from 2^-12 to
+//   below 2^32, at e - kFirstExponent, for n = d cut to a whole number, whose bit width is
+//   e - 1022 (0 for d below 1).
+struct DigitTables {
+    char fourDigits[10000][4];
+    char pointDecimals[1000][4];
+    std::uint64_t digitCounts[kBitWidths];
+    std::uint64_t digitCountsByExponent[kExponents];
+
+    constexpr DigitTables()
+        : fourDigits{}, pointDecimals{}, digitCounts{}, digitCountsByExponent{} {
+        for (int i = 0; i < 10000; ++i) {
+            fourDigits[i][0] = static_cast<char>('0' + i / 1000);
+            fourDigits[i][1] = static_cast<char>('0' + i / 100 % 10);
+            fourDigits[i][2] = static_cast<char>('0' + i / 10 % 10);
+            fourDigits[i][3] = static_cast<char>('0' + i % 10);
+        }
+        for (int i = 0; i < 1000; ++i) {
+            pointDecimals[i][0] = '.';
+            pointDecimals[i][1] = static_cast<char>('0' + i / 100);
+            pointDecimals[i][2] = static_cast<char>('0' + i / 10 % 10);
+            pointDecimals[i][3] = static_cast<char>('0' + i % 10);
+        }
+        digitCounts[0] = std::uint64_t{1} << 32;  // 0
+        std::uint64_t power = 10;  // the smallest power of ten above the numbers so far
+        std::uint64_t digits = 1;
+        for (int width = 1; width < kBitWidths; ++width) {
+            const std::uint64_t largest = (std::uint64_t{1} << width) - 1;
+            if (power <= largest) {
+                digitCounts[width] = ((digits + 1) << 32) - power;
+                power *= 10;
+                ++digits;
+            } else {
+                digitCounts[width] = digits << 32;
+            }
+        }
+        for (int e = kFirstExponent; e < kFirstExponent + kExponents; ++e)
+            digitCountsByExponent[e - kFirstExponent] = digitCounts[e < 1023 ? 0 : e - 1022];
     }
-    return word | 0x3030303030303030ull;  // '0' in every byte
+};
+constexpr DigitTables kDigitTables;
+
+inline std::uint32_t fourDigits(std::uint32_t n) {
+    std::uint32_t word;
+    std::memcpy(&word, kDigitTables.fourDigits[n], 4);
+    return word;
 }
 
-// Writes n below 10^8 at out without leading zeros and returns the end: all eight digits are
-// made at once, the leading zeros shifted out and one word stored, so there is no loop and no
-// branch on the length. Stores 8 bytes whatever the length.
-inline char* writeUpTo8Digits(std::uint32_t n, char* out) {
-    const unsigned length = digitsBelow10To8(n);
-    const unsigned dropped = 8 * (8 - length);
-    std::uint64_t word = eightDigits(n);
+// The eight digits of high * 10^4 + low, high and low below 10^4, leading zeros included, as the
+// bytes of a word in memory order.
+inline std::uint64_t eightDigits(std::uint32_t high, std::uint32_t low) {
     if constexpr (kLittleEndian)
-        word >>= dropped;
+        return fourDigits(high) | std::uint64_t{fourDigits(low)} << 32;
     else
-        word <<= dropped;
+        return std::uint64_t{fourDigits(high)} << 32 | fourDigits(low);
+}
+
+// The eight digits of n below 10^8: one multiply splits it into its two halves.
+inline std::uint64_t eightDigits(std::uint32_t n) {
+    const std::uint32_t high = n / 10000;
+    return eightDigits(high, n - high * 10000);
+}
+
+// The number of digits of n, 1 for 0.
+inline unsigned digitCount(std::uint32_t n) {
+    return static_cast<unsigned>((n + kDigitTables.digitCounts[std::bit_width(n)]) >> 32);
+}
+
+// The number of digits of n = the positive double d cut to a whole number, d from 2^-12 to below
+// 2^32. The exponent of d is there before n is, so the count is ready by the time the digits are.
+inline unsigned digitCountOfCut(double d, std::uint32_t n) {
+    const auto exponent = static_cast<std::size_t>(std::bit_cast<std::uint64_t>(d) >> 52);
+    return static_cast<unsigned>(
+        (n + kDigitTables.digitCountsByExponent[exponent - kFirstExponent]) >> 32);
+}
+
+// Writes the last length digits of word, eight digits as eightDigits makes them, at out and
+// returns the end: the leading zeros shifted out and one word stored, so there is no loop and no
+// branch on the length. Stores 8 bytes whatever the length.
+inline char* writeDigits(std::uint64_t word, unsigned length, char* out) {
+    if constexpr (kLittleEndian)
+        word >>= 8 * (8 - length);
+    else
+        word <<= 8 * (8 - length);
     std::memcpy(out, &word, 8);
     return out + length;
+}
+
+// Writes n below 10^8 at out without leading zeros and returns the end.
+inline char* writeUpTo8Digits(std::uint32_t n, char* out) {
+    return writeDigits(eightDigits(n), digitCount(n), out);
 }
 
 // Writes the decimal digits of n ending just before end, and returns where they begin: the
@@ -239,22 +287,6 @@ u128 roundedMagnitude(const FloatParts& parts, std::uint32_t factor) {
     return (scaled + (static_cast<u128>(1) << (shift - 1))) >> shift;
 }
 
-// The mantissa and the right shift of a finite float below 2^23 (biased exponent below 150):
-// value = mantissa / 2^shift, shift from 1 to 149. The shift is capped at 63, which changes no
-// rounded result here: mantissa * 1000 is below 2^34, so from a shift of 35 on both forms
-// round to 0 anyway, and the cap keeps the shifts below 64 bits without a branch.
-struct SmallFloat {
-    std::uint64_t mantissa;
-    unsigned shift;
-};
-
-inline SmallFloat splitSmall(std::uint32_t bits, std::uint32_t biased) {
-    const std::uint64_t fraction = bits & 0x7FFFFF;
-    const std::uint64_t mantissa = biased != 0 ? (fraction | 0x800000) : fraction;
-    const unsigned shift = biased != 0 ? 150 - biased : 149;
-    return {mantissa, shift < 63 ? shift : 63};
-}
-
 // The forms of the floats from 2^23 on, and of infinities and NaN: rare in scripts, and kept
 // out of line so that the common case needs no stack frame.
 [[gnu::noinline]] char* writeLargeWholeText(float value, char* out) {
@@ -288,58 +320,61 @@ inline SmallFloat splitSmall(std::uint32_t bits, std::uint32_t biased) {
     return end + 4;
 }
 
+// Below 2^23, where nearly every script float is, both forms round in double precision, and the
+// result is the exactly rounded one in any rounding mode. The rounding itself is exact:
+// - a float has 24 significant bits and 1000 has 7 (125 times 8), so the value times 1000, with
+//   at most 31, is exact;
+// - adding 0.5 to a value v of at least 0.5 (a float or a float times 1000) is exact: v and 0.5
+//   are whole multiples of the smaller of v's lowest bit and 0.5, and the sum, below 2^34, spans
+//   at most 35 bits from that unit up, well within the 53 of a double;
+// - a v below 0.5 gives a sum below 1, and so 0, as it must: v is at least one unit of its
+//   lowest bit below 0.5, so the exact sum is at least that unit below 1; from a unit of 2^-53
+//   on the sum is exact, and below it v is under 2^-22, far from moving the sum up to 1.
+// The conversion back cuts towards zero, which on the positive sum is the rounding halves away
+// from zero. Two divisions are made the same way, by a multiply or an add in double precision
+// and a cut, in place of integer steps that would wait for the rounded value. Those do round, but
+// harmlessly, because what is cut never lies near a whole number:
+// - the whole part of the three-decimal form, the thousandths divided by 1000 and cut, is the
+//   value plus 0.0005, cut. That sum is never whole (0.0005 has a factor 5 in its denominator)
+//   and lies at least the value's lowest bit / 2000, about 2^-35 of the sum, from every whole
+//   number, while rounding moves it by at most 2^-52 of itself (from a value of 0.5 on; below
+//   that the sum stays below 1);
+// - the upper four of the eight digits of the whole form, the rounded value divided by 10^4 and
+//   cut, come from the sum times 10^-4, which is a little above 10^-4 as a double: a sum that is
+//   a multiple of 10^4 gives at least the whole quotient, and any other lies at least 2^-25 of
+//   itself below the next multiple, against the 2^-51 or so that the multiply moves it.
+// Nothing here branches on the value: floats in random order would have the processor guess
+// wrong again and again. Every one of the 2^32 float patterns was checked against integer
+// arithmetic when this was written.
+inline bool belowTwoTo23(float value) {
+    return std::fabs(value) < 0x1p23f;  // false for NaN too
+}
+
 // The two forms, inlined into both the pointer and the string functions.
 inline char* writeWhole(float value, char* out) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-    const std::uint32_t biased = (bits >> 23) & 0xFF;
-    // Most script floats are below 2^23, where the exponent is negative: test for that first.
-    if (biased >= 150) [[unlikely]]
+    if (!belowTwoTo23(value)) [[unlikely]]
         return writeLargeWholeText(value, out);
-    // Halves away from zero: add half of the last place, then cut. The result is at most 2^23,
-    // so it has at most 7 digits.
-    const SmallFloat small = splitSmall(bits, biased);
-    const std::uint64_t magnitude =
-        (small.mantissa + (std::uint64_t{1} << (small.shift - 1))) >> small.shift;
-    return writeUpTo8Digits(static_cast<std::uint32_t>(magnitude), writeSign(bits, out));
+    // At most 2^23, so at most 7 digits, high being the upper four of eight.
+    const double sum = std::fabs(static_cast<double>(value)) + 0.5;
+    const auto rounded = static_cast<std::uint32_t>(static_cast<std::int32_t>(sum));
+    const auto high = static_cast<std::uint32_t>(static_cast<std::int32_t>(sum * 1e-4));
+    return writeDigits(eightDigits(high, rounded - high * 10000), digitCountOfCut(sum, rounded),
+                       writeSign(std::bit_cast<std::uint32_t>(value), out));
 }
 
 inline char* writeThreeDecimal(float value, char* out) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-    const std::uint32_t biased = (bits >> 23) & 0xFF;
-    if (biased >= 150) [[unlikely]]
+    if (!belowTwoTo23(value)) [[unlikely]]
         return writeLargeThreeDecimalText(value, out);
-    // The value in thousandths, halves away from zero, is below 2^34; its whole part is at most
-    // 2^23, at most 7 digits.
-    const SmallFloat small = splitSmall(bits, biased);
-    const std::uint64_t thousandths =
-        (small.mantissa * 1000 + (std::uint64_t{1} << (small.shift - 1))) >> small.shift;
-    out = writeSign(bits, out);
-    if (thousandths < kPowersOfTen[8]) {
-        // Below 100,000 (nearly every script float) without dividing by 1000 first, which
-        // would put a long multiply before the digits: the eight digits of the thousandths,
-        // the leading zeros shifted out but one before the point, then the point and the last
-        // three digits stored over the place where those stood.
-        const unsigned digits =
-            std::max(digitsBelow10To8(static_cast<std::uint32_t>(thousandths)), 4u);
-        const std::uint64_t word = eightDigits(static_cast<std::uint32_t>(thousandths));
-        if constexpr (kLittleEndian) {
-            const std::uint64_t shown = word >> (8 * (8 - digits));
-            std::memcpy(out, &shown, 8);
-            const auto tail = static_cast<std::uint32_t>('.' | (word >> 40) << 8);
-            std::memcpy(out + digits - 3, &tail, 4);
-        } else {
-            const std::uint64_t shown = word << (8 * (8 - digits));
-            std::memcpy(out, &shown, 8);
-            const auto tail =
-                static_cast<std::uint32_t>(std::uint32_t{'.'} << 24 | (word & 0xFFFFFF));
-            std::memcpy(out + digits - 3, &tail, 4);
-        }
-        return out + digits + 1;
-    }
-    const auto whole = static_cast<std::uint32_t>(thousandths / 1000);
+    // The value in thousandths is below 2^33; its whole part is at most 2^23, at most 7 digits.
+    const double magnitude = std::fabs(static_cast<double>(value));
+    const double sum = magnitude * 1000 + 0.5;
+    const double wholeSum = magnitude + 0.0005;
+    const auto thousandths = static_cast<std::uint64_t>(static_cast<std::int64_t>(sum));
+    const auto whole = static_cast<std::uint32_t>(static_cast<std::int32_t>(wholeSum));
     const auto decimals = static_cast<std::uint32_t>(thousandths - std::uint64_t{whole} * 1000);
-    out = writeUpTo8Digits(whole, out);
-    std::memcpy(out, kPointDecimals.text[decimals], 4);
+    out = writeDigits(eightDigits(whole), digitCountOfCut(wholeSum, whole),
+                      writeSign(std::bit_cast<std::uint32_t>(value), out));
+    std::memcpy(out, kDigitTables.pointDecimals[decimals], 4);
     return out + 4;
 }
 

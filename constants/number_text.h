@@ -5,8 +5,8 @@
 
 namespace korvel {
 
-// The two ways a float is written as text. Both are computed exactly from the float's bits with
-// integer arithmetic and never depend on the locale.
+// The two ways a float is written as text. Both are computed exactly from the float's value and
+// never depend on the locale or on the floating-point rounding mode.
 
 // Whole-number text: the value rounded to a whole number, halves away from zero, with "-"
 // whenever the sign bit is set (-0.4 gives -0). From 2^120 on, a ten-character exponent form:

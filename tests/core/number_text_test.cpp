@@ -148,6 +148,29 @@ TEST(NumberText, EverySixteenthMatchesReference) {
     }
 }
 
+// The floats closest to each place where a cut to a whole number changes, both signs: the whole
+// numbers of the form that are multiples of 10^4 and their halves (where the upper four of eight
+// digits change), and the whole numbers less 0.0005 (where the whole part of the three-decimal
+// form changes), over every magnitude below 2^23.
+void expectFloatsAround(double place) {
+    float value = static_cast<float>(place);
+    for (int i = 0; i < 4; ++i) value = std::nextafter(value, 0.0f);
+    for (int i = 0; i < 9; ++i, value = std::nextafter(value, INFINITY)) {
+        expectBothForms(std::bit_cast<std::uint32_t>(value));
+        expectBothForms(std::bit_cast<std::uint32_t>(-value));
+    }
+}
+
+TEST(NumberText, FloatsAroundEveryCutMatchReference) {
+    for (double high = 1; high * 10000 <= 0x1p23; ++high) {
+        expectFloatsAround(high * 10000 - 0.5);
+        expectFloatsAround(high * 10000);
+    }
+    for (double whole = 1; whole <= 0x1p23;
+         whole = whole < 20000 ? whole + 1 : std::ceil(whole * 1.001))
+        expectFloatsAround(whole - 0.0005);
+}
+
 // Random bit patterns with a fixed seed: half over all 2^32 patterns, half with exponents
 // where the fraction decides the digits or the form changes (2^-12 to 2^33, and 2^112 up).
 TEST(NumberText, RandomBitPatternsMatchReference) {
