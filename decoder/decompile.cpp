@@ -104,7 +104,7 @@ std::size_t decodeBlocks(ScriptFile& file, std::string_view shownPath, OutputLin
     file.skip(kFileHeaderSize);
 
     // Every decode starts at depth zero, whatever an earlier decode left open.
-    DecodeContext context{file, lines, constants, {}};
+    DecodeContext context{file, lines, constants, 0};
     bool previousUnknown = false;
     std::size_t unknownCodes = 0;
     std::string report;

@@ -22,8 +22,11 @@ std::size_t OutputLines::offsetPrefixSize() const {
 }
 
 void OutputLines::appendOffsetPrefix() {
+    buffer_.setEnd(writeOffsetPrefix(buffer_.room(kLongestOffsetPrefix)));
+}
+
+char* OutputLines::writeOffsetPrefix(char* out) const {
     const std::size_t size = offsetPrefixSize();
-    char* out = buffer_.room(size);
     const std::size_t digits = size - 1;
     if (blockOffset_ == kNoBlockOffset) {
         for (std::size_t i = 0; i < digits; ++i) out[i] = ' ';
@@ -33,7 +36,7 @@ void OutputLines::appendOffsetPrefix() {
             out[i] = kDigits[(blockOffset_ >> (4 * (digits - 1 - i))) & 0xF];
     }
     out[digits] = '\t';
-    buffer_.setEnd(out + size);
+    return out + size;
 }
 
 void OutputLines::throwOverCapacity() { throw Error(std::string(kTextExceedsCapacity)); }

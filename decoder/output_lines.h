@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
 
+#include "decoder/reserved_line.h"
 #include "decoder/text_buffer.h"
 
 namespace korvel {
@@ -87,6 +89,10 @@ private:
     static constexpr std::string_view kLineBreak = "\r\n";
     std::size_t offsetPrefixSize() const;
     void appendOffsetPrefix();
+    // Writes the offset prefix at at, in room for kLongestOffsetPrefix bytes; returns its end.
+    char* writeOffsetPrefix(char* at) const;
+    // 16 hexadecimal digits and a TAB.
+    static constexpr std::size_t kLongestOffsetPrefix = 17;
 
     void reserve(std::size_t bytes) {
         // The capacity may have been lowered below the text already held; nothing more fits then.
@@ -128,21 +134,42 @@ public:
         if (!committed_) rollBack();
     }
 
-    // Starts the next line and returns the text to append it to. The reference stays valid
-    // until the next call or commit().
-    TextBuffer& newLine() {
-        if (lines_.lineOpen_) lines_.buffer_.append(OutputLines::kLineBreak);
-        if (lines_.offsetPrefixes_) lines_.appendOffsetPrefix();
-        lines_.lineOpen_ = true;
-        ++added_;
-        return lines_.buffer_;
+    // Starts the next line, indented by tabs TABs, and returns the text to append it to. The
+    // reference stays valid until the next call or commit().
+    TextBuffer& newLine(std::size_t tabs = 0) {
+        TextBuffer& text = lines_.buffer_;
+        text.reserve(kLineStartRoom + tabs);
+        text.setEnd(TextBuffer::writeTabs(startLine(text.end()), tabs));
+        return text;
     }
+
+    // The most room a line's start asks for: the break of the line before it and its offset
+    // prefix. A statement reserves it for each of its lines, with their text, in one
+    // ReservedLine of text() (a room check for all of them), and starts each line with the
+    // startLine below, which checks nothing.
+    static constexpr std::size_t kLineStartRoom =
+        OutputLines::kLineBreak.size() + OutputLines::kLongestOffsetPrefix;
+    TextBuffer& text() { return lines_.buffer_; }
+    void startLine(ReservedLine& line) { line.setEnd(startLine(line.room(kLineStartRoom))); }
 
     // Makes every line started so far part of the list. Throws "Text exceeds memo capacity",
     // leaving the list as it was, when they do not fit.
     void commit();
 
 private:
+    // Starts the next line at at, the end of the text, in room for kLineStartRoom bytes.
+    // Returns the new end.
+    char* startLine(char* at) {
+        if (lines_.lineOpen_) {
+            std::memcpy(at, OutputLines::kLineBreak.data(), OutputLines::kLineBreak.size());
+            at += OutputLines::kLineBreak.size();
+        }
+        if (lines_.offsetPrefixes_) at = lines_.writeOffsetPrefix(at);
+        lines_.lineOpen_ = true;
+        ++added_;
+        return at;
+    }
+
     void rollBack() {
         lines_.buffer_.truncate(start_);
         lines_.lineOpen_ = lineWasOpen_;

@@ -39,6 +39,9 @@ public:
         return buffer_.end();
     }
     void setEnd(const char* end) { buffer_.setEnd(end); }
+    char* end() { return buffer_.end(); }
+    // n TABs, the indent of a line at depth n.
+    void appendTabs(std::size_t n) { setEnd(TextBuffer::writeTabs(room(n), n)); }
 
     // Text whose length no bound covers: checks its own room, and the bound's again after it.
     void appendChecked(std::string_view text) {
