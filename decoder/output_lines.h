@@ -65,6 +65,8 @@ public:
         buffer_.append(text);
         flushIfFull();
     }
+    // How many more bytes fit under the capacity.
+    std::size_t roomLeft() const { return size_ > capacity_ ? 0 : capacity_ - size_; }
     // The number of lines added since the last clear.
     std::size_t count() const { return count_; }
 
