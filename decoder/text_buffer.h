@@ -71,6 +71,13 @@ public:
         return at + n;
     }
 
+    // Copies text to at, in room for it, and returns its end: the append above for a writer
+    // that keeps its own pointer.
+    static char* write(char* at, std::string_view text) {
+        copy(at, text.data(), text.size());
+        return at + text.size();
+    }
+
     // Every allocation holds this many bytes past its capacity, so that a wide store which
     // starts within the room may run past the room's end by up to this much. What it leaves
     // there is overwritten by what follows, or lies beyond the end and is never handed on.

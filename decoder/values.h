@@ -214,23 +214,31 @@ inline void appendWhole(float value, Text& out) {
         out.setEnd(writeWholeText(value, out.room(kNumberTextRoom)));
 }
 
-// The characters of a text member at rest (just after its type byte): the size word's first
+// A member rendered from the chunk's bytes: in, where its bytes go on, and out, where its text
+// goes on, in room reserved beforehand. Both travel by value, so that they stay in registers:
+// stores through a char pointer could change anything in memory, a size kept in a buffer among
+// it, which would then be loaded again after every write.
+struct Cursor {
+    const std::uint8_t* in;
+    char* out;
+};
+
+// The characters of a text member at c.in (just after its type byte): the size word's first
 // byte L counts them and a terminator, which is not examined; L of 0 or 1 means none, and
-// still one terminator byte. Returns where the member ends.
-template <typename Text>
-inline const std::uint8_t* textAt(const std::uint8_t* rest, Text& out) {
-    const std::uint8_t length = rest[3];
-    const std::uint8_t* characters = rest + kRestOfMemberHeader;
+// still one terminator byte.
+inline Cursor textAt(Cursor c) {
+    const std::uint8_t length = c.in[3];
+    const std::uint8_t* characters = c.in + kRestOfMemberHeader;
     if (length >= 2)
-        out.append(std::string_view(reinterpret_cast<const char*>(characters), length - 1u));
-    return characters + (length > 1 ? length : 1);
+        c.out = TextBuffer::write(
+            c.out, std::string_view(reinterpret_cast<const char*>(characters), length - 1u));
+    return {characters + (length > 1 ? length : 1), c.out};
 }
-template <typename Text>
-inline const std::uint8_t* stringAt(const std::uint8_t* rest, Text& out) {
-    out.push_back('"');
-    const std::uint8_t* end = textAt(rest, out);
-    out.push_back('"');
-    return end;
+inline Cursor stringAt(Cursor c) {
+    *c.out++ = '"';
+    c = textAt(c);
+    *c.out++ = '"';
+    return c;
 }
 
 // The float of a float member at rest, and of a float sub-member at member (its type byte,
@@ -238,79 +246,110 @@ inline const std::uint8_t* stringAt(const std::uint8_t* rest, Text& out) {
 inline float floatRestAt(const std::uint8_t* rest) { return floatAt(rest + kRestOfMemberHeader); }
 inline float floatMemberAt(const std::uint8_t* member) { return floatRestAt(member + 1); }
 
-// The expression of type code type at rest, without the "$" signs; sub-members follow the
-// composite's own 11 bytes, each after a type byte that is not looked at.
-template <typename Text>
-inline const std::uint8_t* expressionAt(std::uint8_t type, const std::uint8_t* rest,
-                                        const ConstantsTable& constants, Text& out) {
-    const std::uint8_t* sub = rest + kRestOfFixedMember;
-    if (type == kGetType) {
-        out.append("get( ");
-        AppendConstantName(constants, floatMemberAt(sub), out);
-        out.append(", ");
-        const std::uint8_t* end = stringAt(sub + kFloatMemberSize + 1, out);
-        out.append(" )");
-        return end;
+// A constant's name at out, or the whole form of value when no constant has it. A name longer
+// than ConstantsTable::kShortName checks its own room in line.
+inline char* nameAt(const ConstantsTable& constants, float value, char* out, ReservedLine& line) {
+    const std::string_view name = constants.findConstantName(value);
+    // A name of 1 to kShortName bytes; no name (size 0) wraps around to the largest size.
+    if (name.size() - 1 < ConstantsTable::kShortName) {
+        std::memcpy(out, name.data(), ConstantsTable::kShortName);
+        return out + name.size();
     }
-    if (type == kRandomType) {
-        out.append("random( ");
-        appendWhole(floatMemberAt(sub), out);
-        out.append(", ");
-        appendWhole(floatMemberAt(sub + kFloatMemberSize), out);
-        out.append(" )");
-        return sub + 2 * kFloatMemberSize;
-    }
-    out.append("tag( ");
-    const std::uint8_t* floatMember = stringAt(sub + 1, out);
-    out.append(", ");
-    AppendConstantName(constants, floatMemberAt(floatMember), out);
-    // No space before the closing parenthesis here, unlike get and random.
-    out.push_back(')');
-    return floatMember + kFloatMemberSize;
+    if (name.empty()) return writeWholeText(value, out);
+    return line.appendCheckedAt(out, name);
 }
 
-// The member of type code type at rest, which lies whole in the chunk; members is set to how
-// many members it holds (see ReadParameterOfType). Returns where it ends.
-template <bool Wrap, typename Text>
-inline const std::uint8_t* valueAt(std::uint8_t type, const std::uint8_t* rest,
-                                   const ConstantsTable& constants, Text& out, int& members) {
+// The expression of type code type at c.in, without the "$" signs; sub-members follow the
+// composite's own 11 bytes, each after a type byte that is not looked at.
+inline Cursor expressionAt(std::uint8_t type, Cursor c, const ConstantsTable& constants,
+                           ReservedLine& line) {
+    const std::uint8_t* sub = c.in + kRestOfFixedMember;
+    char* out = c.out;
+    if (type == kGetType) {
+        out = TextBuffer::write(out, "get( ");
+        out = nameAt(constants, floatMemberAt(sub), out, line);
+        out = TextBuffer::write(out, ", ");
+        c = stringAt({sub + kFloatMemberSize + 1, out});
+        c.out = TextBuffer::write(c.out, " )");
+        return c;
+    }
+    if (type == kRandomType) {
+        out = TextBuffer::write(out, "random( ");
+        out = writeWholeText(floatMemberAt(sub), out);
+        out = TextBuffer::write(out, ", ");
+        out = writeWholeText(floatMemberAt(sub + kFloatMemberSize), out);
+        out = TextBuffer::write(out, " )");
+        return {sub + 2 * kFloatMemberSize, out};
+    }
+    out = TextBuffer::write(out, "tag( ");
+    c = stringAt({sub + 1, out});
+    out = TextBuffer::write(c.out, ", ");
+    out = nameAt(constants, floatMemberAt(c.in), out, line);
+    // No space before the closing parenthesis here, unlike get and random.
+    *out++ = ')';
+    return {c.in + kFloatMemberSize, out};
+}
+
+// The member of type code type at c.in (just after its type byte), which lies whole in the
+// chunk, into line's room at c.out; members is set to how many members it holds (see
+// ReadParameterOfType).
+template <bool Wrap>
+inline Cursor valueAt(std::uint8_t type, Cursor c, const ConstantsTable& constants,
+                      ReservedLine& line, int& members) {
     switch (type) {
         case kFloatType:
             members = 1;
-            appendThreeDecimals(floatRestAt(rest), out);
-            return rest + kRestOfFixedMember;
+            return {c.in + kRestOfFixedMember, writeThreeDecimalText(floatRestAt(c.in), c.out)};
         case kStringType:
             members = 1;
-            return stringAt(rest, out);
+            return stringAt(c);
         case kIdentifierType:
             members = 1;
-            return textAt(rest, out);
+            return textAt(c);
         case kVectorType: {
             members = 4;
-            const std::uint8_t* x = rest + kRestOfFixedMember;
-            out.append("< ");
-            appendThreeDecimals(floatMemberAt(x), out);
-            out.push_back(' ');
-            appendThreeDecimals(floatMemberAt(x + kFloatMemberSize), out);
-            out.push_back(' ');
-            appendThreeDecimals(floatMemberAt(x + 2 * kFloatMemberSize), out);
-            out.append(" >");
-            return x + 3 * kFloatMemberSize;
+            const std::uint8_t* x = c.in + kRestOfFixedMember;
+            char* out = TextBuffer::write(c.out, "< ");
+            out = writeThreeDecimalText(floatMemberAt(x), out);
+            *out++ = ' ';
+            out = writeThreeDecimalText(floatMemberAt(x + kFloatMemberSize), out);
+            *out++ = ' ';
+            out = writeThreeDecimalText(floatMemberAt(x + 2 * kFloatMemberSize), out);
+            out = TextBuffer::write(out, " >");
+            return {x + 3 * kFloatMemberSize, out};
         }
         case kGetType:
         case kRandomType:
         case kTagType: {
             members = 3;
-            if constexpr (Wrap) out.push_back('$');
-            const std::uint8_t* end = expressionAt(type, rest, constants, out);
-            if constexpr (Wrap) out.push_back('$');
-            return end;
+            if constexpr (Wrap) *c.out++ = '$';
+            c = expressionAt(type, c, constants, line);
+            if constexpr (Wrap) *c.out++ = '$';
+            return c;
         }
         default:
             // Not a value: only the type byte is consumed, and the rest of the member is then
             // read as whatever comes next.
             members = 0;
-            return rest;
+            return c;
+    }
+}
+
+// The member of type code type at the file's position, which lies whole in the chunk, into
+// out: a ReservedLine, or any other text through one of its own.
+template <bool Wrap, typename Text>
+inline int valueFromChunk(std::uint8_t type, ScriptFile& file, const ConstantsTable& constants,
+                          Text& out) {
+    if constexpr (std::is_same_v<Text, ReservedLine>) {
+        int members;
+        const Cursor end =
+            valueAt<Wrap>(type, {file.bytes(), out.room(kParameterRoom)}, constants, out, members);
+        file.advanceTo(end.in);
+        out.setEnd(end.out);
+        return members;
+    } else {
+        ReservedLine line(out, kParameterRoom);
+        return valueFromChunk<Wrap>(type, file, constants, line);
     }
 }
 
@@ -323,11 +362,8 @@ template <bool Wrap, typename Text>
 inline int readValueOfType(std::uint8_t type, ScriptFile& file, const ConstantsTable& constants,
                            Text& out) {
     if constexpr (!std::is_same_v<Text, std::string>) {
-        if (file.available() >= kLongestMemberRest) {
-            int members;
-            file.advanceTo(valueAt<Wrap>(type, file.bytes(), constants, out, members));
-            return members;
-        }
+        if (file.available() >= kLongestMemberRest)
+            return valueFromChunk<Wrap>(type, file, constants, out);
     }
     return readValueByBytes<Wrap>(type, file, constants, out);
 }
@@ -336,9 +372,8 @@ template <bool Wrap, typename Text>
 inline void readValue(ScriptFile& file, const ConstantsTable& constants, Text& out) {
     if constexpr (!std::is_same_v<Text, std::string>) {
         if (file.available() >= 1 + kLongestMemberRest) {
-            const std::uint8_t* member = file.bytes();
-            int members;
-            file.advanceTo(valueAt<Wrap>(member[0], member + 1, constants, out, members));
+            const std::uint8_t type = *file.take(1);
+            valueFromChunk<Wrap>(type, file, constants, out);
             return;
         }
     }
