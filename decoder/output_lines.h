@@ -155,8 +155,21 @@ public:
     void startLine(ReservedLine& line) { line.setEnd(startLine(line.room(kLineStartRoom))); }
 
     // Makes every line started so far part of the list. Throws "Text exceeds memo capacity",
-    // leaving the list as it was, when they do not fit.
-    void commit();
+    // leaving the list as it was, when they do not fit. Inline: every statement ends with it.
+    void commit() {
+        // The bytes appended hold the break of the line that was open before (reserved with
+        // it) and the text and breaks of the new lines but the last one's break, which is
+        // reserved now.
+        const std::size_t appended = lines_.buffer_.size() - start_;
+        const std::size_t earlierBreak =
+            lineWasOpen_ && added_ > 0 ? OutputLines::kLineBreak.size() : 0;
+        const std::size_t lastBreak = added_ > 0 ? OutputLines::kLineBreak.size() : 0;
+        // When they do not fit, reserve throws and the destructor rolls the lines back.
+        lines_.reserve(appended - earlierBreak + lastBreak);
+        committed_ = true;
+        lines_.count_ += added_;
+        lines_.flushIfFull();
+    }
 
 private:
     // Starts the next line at at, the end of the text, in room for kLineStartRoom bytes.
