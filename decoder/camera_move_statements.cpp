@@ -22,9 +22,11 @@ int readMemberCount(ScriptFile& file) {
 // The end of the file at a member boundary ends the list quietly; inside a member it is an
 // error. A member whose type code is not a value gets its separator and nothing else: only its
 // type byte is consumed, and its remaining bytes are taken as further members.
-void readMembers(DecodeContext& context, int remaining, bool separatorDue, TextBuffer& line) {
+void readMembers(DecodeContext& context, int remaining, bool separatorDue, TextBuffer& text) {
     ScriptFile& file = context.file;
     while (remaining > 0 && !file.atEnd()) {
+        // One room check for the member and its separator.
+        ReservedLine line(text, 2 + kParameterRoom);
         if (separatorDue) line.append(", ");
         separatorDue = true;
         const int consumed = ReadParameterOfType(file.readByte(), file, context.constants, line);
@@ -38,13 +40,11 @@ void CameraStatement(DecodeContext& context) {
     ScriptFile& file = context.file;
     const int count = readMemberCount(file);
     PendingLines pending(context.lines);
-    TextBuffer& line = pending.newLine();
-    line.append(context.Indent);
+    TextBuffer& line = pending.newLine(context.depth);
     line.append("camera ( ");
     // The first member is read whatever the count says, and is always a float shown by its
     // constant name.
-    file.readByte();
-    AppendConstantName(context.constants, ReadFloat(file), line);
+    AppendConstantName(context.constants, ReadFloatMember(file), line);
     readMembers(context, count - 1, true, line);
     line.append(" );");
     pending.commit();
@@ -53,8 +53,7 @@ void CameraStatement(DecodeContext& context) {
 void MoveStatement(DecodeContext& context) {
     const int count = readMemberCount(context.file);
     PendingLines pending(context.lines);
-    TextBuffer& line = pending.newLine();
-    line.append(context.Indent);
+    TextBuffer& line = pending.newLine(context.depth);
     line.append("move ( ");
     readMembers(context, count, false, line);
     line.append(" );");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <cstddef>
 
 #include "constants/constants_table.h"
 #include "decoder/output_lines.h"
@@ -14,8 +14,9 @@ struct DecodeContext {
     ScriptFile& file;
     OutputLines& lines;
     const ConstantsTable& constants;
-    // TAB characters put before every statement line: one per open block.
-    std::string Indent;
+    // The blocks open: every statement line starts with one TAB per open block. Kept as a
+    // count, as the TABs are written by wide stores of their own and never copied from a text.
+    std::size_t depth = 0;
 };
 
 }  // namespace korvel

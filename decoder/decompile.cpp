@@ -1,6 +1,8 @@
 #include "decoder/decompile.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "base/errors.h"
@@ -43,6 +45,7 @@ using BlockPlace = std::optional<std::uint64_t>;
 std::size_t decodeBlocks(ScriptFile& file, std::string_view shownPath, OutputLines& lines,
                          const ConstantsTable& constants, LineMap* map, BlockPlace& place);
 void finishAfterError(OutputLines& lines);
+std::size_t appendUnknownRun(ScriptFile& file, OutputLines& lines, LineMap* map);
 
 }  // namespace
 
@@ -104,7 +107,7 @@ std::size_t decodeBlocks(ScriptFile& file, std::string_view shownPath, OutputLin
     file.skip(kFileHeaderSize);
 
     // Every decode starts at depth zero, whatever an earlier decode left open.
-    DecodeContext context{file, lines, constants, {}};
+    DecodeContext context{file, lines, constants, 0};
     bool previousUnknown = false;
     std::size_t unknownCodes = 0;
     std::string report;
@@ -136,8 +139,51 @@ std::size_t decodeBlocks(ScriptFile& file, std::string_view shownPath, OutputLin
         }
         previousUnknown = true;
         ++unknownCodes;
+        unknownCodes += appendUnknownRun(file, lines, map);
     }
     return unknownCodes;
+}
+
+// The unknown codes that follow one in the buffered chunk, appended to its report at once, up
+// to the next known code or the end of the chunk: a damaged file can hold millions of them, and
+// going round the driver's loop for each would cost several times the append. Returns how many.
+std::size_t appendUnknownRun(ScriptFile& file, OutputLines& lines, LineMap* map) {
+    constexpr std::size_t kSlice = 1024;
+    // Each field is copied as 4 bytes, its longest, and the end moved by its length.
+    char text[kSlice * 4];
+    std::size_t total = 0;
+    for (;;) {
+        const std::uint8_t* codes = file.bytes();
+        const std::size_t available = std::min(file.available(), kSlice);
+        std::size_t run = 0;
+        while (run < available && !statementHandler(codes[run])) ++run;
+        if (run == 0) return total;
+        char* out = text;
+        for (std::size_t i = 0; i < run; ++i) {
+            std::memcpy(out, kCodeFields.text[codes[i]], 4);
+            out += kCodeFields.length[codes[i]];
+        }
+        const std::size_t size = static_cast<std::size_t>(out - text);
+        const std::uint64_t first = file.position();
+        const std::size_t line = lines.count() - 1;
+        if (size > lines.roomLeft()) {
+            // Past the capacity: code by code, so that the codes which fit are on the line and
+            // the map when the one that does not fit throws.
+            for (std::size_t i = 0; i < run; ++i) {
+                file.advanceTo(codes + i + 1);
+                if (map) map->addUnknownCode(first + i, line, codes[i]);
+                lines.appendToLast(kCodeFields[codes[i]]);
+            }
+        } else {
+            if (map)
+                for (std::size_t i = 0; i < run; ++i)
+                    map->addUnknownCode(first + i, line, codes[i]);
+            file.advanceTo(codes + run);
+            lines.appendToLast(std::string_view(text, size));
+        }
+        total += run;
+        if (run < available) return total;
+    }
 }
 
 }  // namespace

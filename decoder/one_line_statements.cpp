@@ -17,8 +17,7 @@ void renderMember(DecodeContext& context, ReservedLine& line) {
         ReadParameter(context.file, context.constants, line);
     } else {
         // A constant: always a float, whatever its type byte says.
-        context.file.readByte();
-        AppendConstantName(context.constants, ReadFloat(context.file), line);
+        AppendConstantName(context.constants, ReadFloatMember(context.file), line);
     }
 }
 
@@ -27,8 +26,8 @@ void renderMembers(DecodeContext& context, ReservedLine& line, std::index_sequen
     (renderMember<Row, Members>(context, line), ...);
 }
 
-// The most room the line of row Row asks for after its Indent: the opening and closing texts,
-// the separators and each member at its longest.
+// The most room the line of row Row asks for after its start and indent: the opening and
+// closing texts, the separators and each member at its longest.
 template <std::size_t Row>
 constexpr std::size_t lineRoom() {
     constexpr const OneLineStatementRow& row = kOneLineStatements[Row];
@@ -46,8 +45,10 @@ void DecodeOneLineStatement(DecodeContext& context) {
     context.file.skip(kRestOfBlockHeader);
     PendingLines pending(context.lines);
     // One room check for the whole line; only a long constant name checks its own.
-    ReservedLine line(pending.newLine(), context.Indent.size() + lineRoom<Row>());
-    line.append(context.Indent);
+    ReservedLine line(pending.text(),
+                      PendingLines::kLineStartRoom + context.depth + lineRoom<Row>());
+    pending.startLine(line);
+    line.appendTabs(context.depth);
     line.append(row.opening);
     renderMembers<Row>(context, line, std::make_index_sequence<row.members.size()>());
     line.append(row.closing);

@@ -22,8 +22,11 @@ std::size_t OutputLines::offsetPrefixSize() const {
 }
 
 void OutputLines::appendOffsetPrefix() {
+    buffer_.setEnd(writeOffsetPrefix(buffer_.room(kLongestOffsetPrefix)));
+}
+
+char* OutputLines::writeOffsetPrefix(char* out) const {
     const std::size_t size = offsetPrefixSize();
-    char* out = buffer_.room(size);
     const std::size_t digits = size - 1;
     if (blockOffset_ == kNoBlockOffset) {
         for (std::size_t i = 0; i < digits; ++i) out[i] = ' ';
@@ -33,7 +36,7 @@ void OutputLines::appendOffsetPrefix() {
             out[i] = kDigits[(blockOffset_ >> (4 * (digits - 1 - i))) & 0xF];
     }
     out[digits] = '\t';
-    buffer_.setEnd(out + size);
+    return out + size;
 }
 
 void OutputLines::throwOverCapacity() { throw Error(std::string(kTextExceedsCapacity)); }
@@ -52,20 +55,6 @@ void OutputLines::flush() {
     sink_.write(pending.view());
     pending.clear();
     buffer_.swap(pending);
-}
-
-void PendingLines::commit() {
-    // The bytes appended hold the break of the line that was open before (reserved with it)
-    // and the text and breaks of the new lines but the last one's break, which is reserved now.
-    const std::size_t appended = lines_.buffer_.size() - start_;
-    const std::size_t earlierBreak =
-        lineWasOpen_ && added_ > 0 ? OutputLines::kLineBreak.size() : 0;
-    const std::size_t lastBreak = added_ > 0 ? OutputLines::kLineBreak.size() : 0;
-    // When they do not fit, reserve throws and the destructor rolls the lines back.
-    lines_.reserve(appended - earlierBreak + lastBreak);
-    committed_ = true;
-    lines_.count_ += added_;
-    lines_.flushIfFull();
 }
 
 }  // namespace korvel

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
 
+#include "decoder/reserved_line.h"
 #include "decoder/text_buffer.h"
 
 namespace korvel {
@@ -63,6 +65,8 @@ public:
         buffer_.append(text);
         flushIfFull();
     }
+    // How many more bytes fit under the capacity.
+    std::size_t roomLeft() const { return size_ > capacity_ ? 0 : capacity_ - size_; }
     // The number of lines added since the last clear.
     std::size_t count() const { return count_; }
 
@@ -87,6 +91,10 @@ private:
     static constexpr std::string_view kLineBreak = "\r\n";
     std::size_t offsetPrefixSize() const;
     void appendOffsetPrefix();
+    // Writes the offset prefix at at, in room for kLongestOffsetPrefix bytes; returns its end.
+    char* writeOffsetPrefix(char* at) const;
+    // 16 hexadecimal digits and a TAB.
+    static constexpr std::size_t kLongestOffsetPrefix = 17;
 
     void reserve(std::size_t bytes) {
         // The capacity may have been lowered below the text already held; nothing more fits then.
@@ -128,21 +136,55 @@ public:
         if (!committed_) rollBack();
     }
 
-    // Starts the next line and returns the text to append it to. The reference stays valid
-    // until the next call or commit().
-    TextBuffer& newLine() {
-        if (lines_.lineOpen_) lines_.buffer_.append(OutputLines::kLineBreak);
-        if (lines_.offsetPrefixes_) lines_.appendOffsetPrefix();
-        lines_.lineOpen_ = true;
-        ++added_;
-        return lines_.buffer_;
+    // Starts the next line, indented by tabs TABs, and returns the text to append it to. The
+    // reference stays valid until the next call or commit().
+    TextBuffer& newLine(std::size_t tabs = 0) {
+        TextBuffer& text = lines_.buffer_;
+        text.reserve(kLineStartRoom + tabs);
+        text.setEnd(TextBuffer::writeTabs(startLine(text.end()), tabs));
+        return text;
     }
 
+    // The most room a line's start asks for: the break of the line before it and its offset
+    // prefix. A statement reserves it for each of its lines, with their text, in one
+    // ReservedLine of text() (a room check for all of them), and starts each line with the
+    // startLine below, which checks nothing.
+    static constexpr std::size_t kLineStartRoom =
+        OutputLines::kLineBreak.size() + OutputLines::kLongestOffsetPrefix;
+    TextBuffer& text() { return lines_.buffer_; }
+    void startLine(ReservedLine& line) { line.setEnd(startLine(line.room(kLineStartRoom))); }
+
     // Makes every line started so far part of the list. Throws "Text exceeds memo capacity",
-    // leaving the list as it was, when they do not fit.
-    void commit();
+    // leaving the list as it was, when they do not fit. Inline: every statement ends with it.
+    void commit() {
+        // The bytes appended hold the break of the line that was open before (reserved with
+        // it) and the text and breaks of the new lines but the last one's break, which is
+        // reserved now.
+        const std::size_t appended = lines_.buffer_.size() - start_;
+        const std::size_t earlierBreak =
+            lineWasOpen_ && added_ > 0 ? OutputLines::kLineBreak.size() : 0;
+        const std::size_t lastBreak = added_ > 0 ? OutputLines::kLineBreak.size() : 0;
+        // When they do not fit, reserve throws and the destructor rolls the lines back.
+        lines_.reserve(appended - earlierBreak + lastBreak);
+        committed_ = true;
+        lines_.count_ += added_;
+        lines_.flushIfFull();
+    }
 
 private:
+    // Starts the next line at at, the end of the text, in room for kLineStartRoom bytes.
+    // Returns the new end.
+    char* startLine(char* at) {
+        if (lines_.lineOpen_) {
+            std::memcpy(at, OutputLines::kLineBreak.data(), OutputLines::kLineBreak.size());
+            at += OutputLines::kLineBreak.size();
+        }
+        if (lines_.offsetPrefixes_) at = lines_.writeOffsetPrefix(at);
+        lines_.lineOpen_ = true;
+        ++added_;
+        return at;
+    }
+
     void rollBack() {
         lines_.buffer_.truncate(start_);
         lines_.lineOpen_ = lineWasOpen_;

@@ -38,12 +38,26 @@ public:
         assert(within(n));
         return buffer_.end();
     }
-    void setEnd(const char* end) { buffer_.setEnd(end); }
+    void setEnd(const char* end) {
+        buffer_.setEnd(end);
+        assert(buffer_.size() <= limit_);
+    }
+    char* end() { return buffer_.end(); }
+    // n TABs, the indent of a line at depth n.
+    void appendTabs(std::size_t n) { setEnd(TextBuffer::writeTabs(room(n), n)); }
 
     // Text whose length no bound covers: checks its own room, and the bound's again after it.
     void appendChecked(std::string_view text) {
         reserve(text.size() + bound_);
         buffer_.appendInRoom(text);
+    }
+
+    // The same for a writer that keeps its own pointer: the text ends at at; returns the new
+    // end, in room for the whole bound again.
+    char* appendCheckedAt(char* at, std::string_view text) {
+        setEnd(at);
+        appendChecked(text);
+        return buffer_.end();
     }
 
 private:

@@ -88,6 +88,16 @@ public:
         return bytes;
     }
 
+    // The bytes of the buffered chunk from the current position on, for a reader that takes a
+    // member straight from them once it has checked that the whole member is there: it reads
+    // from bytes() and then moves the position with advanceTo(). The checked calls above and
+    // below stay for members that run past the chunk, so the end of the file is still met
+    // exactly where reads of one byte would meet it.
+    std::size_t available() const { return static_cast<std::size_t>(end_ - next_); }
+    const std::uint8_t* bytes() const { return next_; }
+    // Moves the position to next, which lies between bytes() and the end of the chunk.
+    void advanceTo(const std::uint8_t* next) { next_ = next; }
+
     // Reads n bytes into dest, as n reads of one byte would; throws "Read beyond end of file"
     // when fewer are left.
     void read(std::uint8_t* dest, std::size_t n) {

@@ -55,6 +55,34 @@ public:
     void pushInRoom(char c) { data_[size_++] = c; }
     char* end() { return data_.get() + size_; }
 
+    // Writes n TABs at at and returns their end: the indent of a line. Up to 32, by two wide
+    // stores with no loop, no library call and no branch on the length; they may run up to 32
+    // bytes past at, which the slack allows (see kSlack).
+    static char* writeTabs(char* at, std::size_t n) {
+        static constexpr char kTabs[32] = {'\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t',
+                                           '\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t',
+                                           '\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t',
+                                           '\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t'};
+        if (n <= sizeof kTabs) {
+            std::memcpy(at, kTabs, sizeof kTabs);
+        } else {
+            std::memset(at, '\t', n);
+        }
+        return at + n;
+    }
+
+    // Copies text to at, in room for it, and returns its end: the append above for a writer
+    // that keeps its own pointer.
+    static char* write(char* at, std::string_view text) {
+        copy(at, text.data(), text.size());
+        return at + text.size();
+    }
+
+    // Every allocation holds this many bytes past its capacity, so that a wide store which
+    // starts within the room may run past the room's end by up to this much. What it leaves
+    // there is overwritten by what follows, or lies beyond the end and is never handed on.
+    static constexpr std::size_t kSlack = 64;
+
     void swap(TextBuffer& other) noexcept {
         data_.swap(other.data_);
         std::swap(size_, other.size_);
@@ -95,7 +123,7 @@ private:
     void grow(std::size_t n) {
         std::size_t capacity = capacity_ < 256 ? 256 : capacity_ * 2;
         while (capacity - size_ < n) capacity *= 2;
-        std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(capacity);
+        std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(capacity + kSlack);
         if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
         data_.swap(data);
         capacity_ = capacity;

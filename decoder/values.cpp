@@ -8,22 +8,14 @@
 namespace korvel {
 namespace {
 
+using detail::appendThreeDecimals;
+using detail::appendWhole;
+using detail::floatAt;
+
 // The rest of a member's type word and its size word.
-constexpr std::size_t kRestOfHeader = 7;
+constexpr std::size_t kRestOfHeader = detail::kRestOfMemberHeader;
 // The rest of a composite member: type word rest, size word and 4 data bytes nobody uses.
-constexpr std::size_t kRestOfComposite = 11;
-
-// A float member after its type byte: the rest of the header, then the value.
-constexpr std::size_t kFloatMemberRest = kRestOfHeader + 4;
-
-// The float stored in the 4 bytes at data.
-inline float floatFrom(const std::uint8_t* data) {
-    // Least significant byte first, whatever the byte order of this machine.
-    const std::uint32_t bits = data[0] | static_cast<std::uint32_t>(data[1]) << 8 |
-                               static_cast<std::uint32_t>(data[2]) << 16 |
-                               static_cast<std::uint32_t>(data[3]) << 24;
-    return std::bit_cast<float>(bits);
-}
+constexpr std::size_t kRestOfComposite = detail::kRestOfFixedMember;
 
 // A sub-member's kind is fixed by its place in the composite, so its type byte is not looked at.
 void discardTypeByte(ScriptFile& file) { file.readByte(); }
@@ -42,28 +34,7 @@ void appendText(ScriptFile& file, Text& out) {
 }
 
 // A float sub-member: its type byte and the float itself.
-float readFloatMember(ScriptFile& file) {
-    if (const std::uint8_t* member = file.take(1 + kFloatMemberRest))
-        return floatFrom(member + 1 + kRestOfHeader);
-    discardTypeByte(file);
-    return ReadFloat(file);
-}
-
-// The number forms, through a pointer into the buffer's room or appended to a string.
-void appendThreeDecimals(float value, TextBuffer& out) {
-    out.setEnd(writeThreeDecimalText(value, out.room(kNumberTextRoom)));
-}
-void appendThreeDecimals(float value, std::string& out) { appendThreeDecimalText(value, out); }
-void appendWhole(float value, TextBuffer& out) {
-    out.setEnd(writeWholeText(value, out.room(kNumberTextRoom)));
-}
-void appendWhole(float value, std::string& out) { appendWholeText(value, out); }
-void appendThreeDecimals(float value, ReservedLine& out) {
-    out.setEnd(writeThreeDecimalText(value, out.room(kNumberTextRoom)));
-}
-void appendWhole(float value, ReservedLine& out) {
-    out.setEnd(writeWholeText(value, out.room(kNumberTextRoom)));
-}
+float readFloatMember(ScriptFile& file) { return ReadFloatMember(file); }
 
 // One of the three expressions, by its type code.
 template <typename Text>
@@ -74,8 +45,10 @@ void readExpression(std::uint8_t type, ScriptFile& file, const ConstantsTable& c
     ReadTag(file, constants, out);
 }
 
+}  // namespace
+
 template <bool Wrap, typename Text>
-int readValueOfType(std::uint8_t type, ScriptFile& file, const ConstantsTable& constants,
+int detail::readValueByBytes(std::uint8_t type, ScriptFile& file, const ConstantsTable& constants,
                     Text& out) {
     switch (type) {
         case kStringType:
@@ -104,16 +77,12 @@ int readValueOfType(std::uint8_t type, ScriptFile& file, const ConstantsTable& c
     }
 }
 
-}  // namespace
-
-float ReadFloat(ScriptFile& file) {
-    if (const std::uint8_t* rest = file.take(kFloatMemberRest))
-        return floatFrom(rest + kRestOfHeader);
+float detail::readFloatByBytes(ScriptFile& file) {
     // Near the end of the buffered chunk or of the file: field by field.
     file.skip(kRestOfHeader);
     std::uint8_t data[4];
     file.read(data, sizeof data);
-    return floatFrom(data);
+    return floatAt(data);
 }
 
 template <typename Text>
@@ -183,44 +152,6 @@ void ReadTag(ScriptFile& file, const ConstantsTable& constants, Text& out) {
     out.push_back(')');
 }
 
-template <typename Text>
-int ReadParameterOfType(std::uint8_t type, ScriptFile& file, const ConstantsTable& constants,
-                        Text& out) {
-    return readValueOfType<true>(type, file, constants, out);
-}
-
-template <typename Text>
-void ReadParameter(ScriptFile& file, const ConstantsTable& constants, Text& out) {
-    readValueOfType<true>(file.readByte(), file, constants, out);
-}
-
-template <typename Text>
-void ReadOperand(ScriptFile& file, const ConstantsTable& constants, Text& out) {
-    readValueOfType<false>(file.readByte(), file, constants, out);
-}
-
-template <typename Text>
-void ReadOperator(ScriptFile& file, Text& out) {
-    const std::uint8_t type = file.readByte();
-    file.skip(kRestOfComposite);
-    switch (type) {
-        case kGreaterType:
-            out.push_back('>');
-            break;
-        case kLessType:
-            out.push_back('<');
-            break;
-        case kEqualType:
-            out.push_back('=');
-            break;
-        case kNotType:
-            out.push_back('!');
-            break;
-        default:
-            break;
-    }
-}
-
 void AppendConstantName(const ConstantsTable& constants, float value, std::string& out) {
     constants.appendConstantName(value, out);
 }
@@ -245,10 +176,10 @@ void AppendLongNameOrWhole(float value, std::string_view name, ReservedLine& out
     template void ReadGet(ScriptFile&, const ConstantsTable&, Text&);                          \
     template void ReadRandom(ScriptFile&, Text&);                                              \
     template void ReadTag(ScriptFile&, const ConstantsTable&, Text&);                          \
-    template int ReadParameterOfType(std::uint8_t, ScriptFile&, const ConstantsTable&, Text&); \
-    template void ReadParameter(ScriptFile&, const ConstantsTable&, Text&);                    \
-    template void ReadOperand(ScriptFile&, const ConstantsTable&, Text&);                      \
-    template void ReadOperator(ScriptFile&, Text&);
+    template int detail::readValueByBytes<true>(std::uint8_t, ScriptFile&,                     \
+                                                const ConstantsTable&, Text&);                 \
+    template int detail::readValueByBytes<false>(std::uint8_t, ScriptFile&,                    \
+                                                 const ConstantsTable&, Text&);
 KORVEL_VALUE_READERS(std::string)
 KORVEL_VALUE_READERS(TextBuffer)
 KORVEL_VALUE_READERS(ReservedLine)

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/errors.h"
+#include "decoder/line_map.h"
 #include "decoder/output_lines.h"
 #include "tests/support/decode_text.h"
 #include "tests/support/script_builder.h"
@@ -101,6 +102,42 @@ TEST(Decompile, AMillionUnknownBytesMakeOneLineReadTheSameFromDisk) {
     const Decoded fromDisk = decodeFile(path, sink, lines);
     EXPECT_EQ(fromDisk.error, "");
     EXPECT_TRUE(fromDisk.text == commentLines(path) + expected) << "the report line differs";
+}
+
+// A run of unknown codes is appended in slices, not code by code; where the capacity ends in
+// the middle of one, the line and the map must still hold exactly the codes that fit.
+TEST(Decompile, CapacityReachedInsideARunOfUnknownCodesKeepsTheCodesThatFit) {
+    constexpr std::size_t kRun = 5000;
+    ScriptBuilder script;
+    for (std::size_t i = 0; i < kRun; ++i) script.byte(200);  // " 200" each
+    const std::string header = commentLines("s.ibi");
+    constexpr std::size_t kFit = 3000;
+    for (const bool withMap : {false, true}) {
+        StringSink sink;
+        OutputLines lines(sink);
+        // The header lines and their breaks, the marker with the first code, 2999 more codes;
+        // the break of the last line is reserved with it.
+        lines.setCapacity(header.size() + kMarker.size() - 1 + 4 * kFit + 2);
+        LineMap map;
+        const std::string bytes = script.bytes();
+        ScriptFile file = ScriptFile::fromMemory(bytes);
+        try {
+            DecompileScript(file, "s.ibi", lines, ConstantsTable(), withMap ? &map : nullptr);
+            ADD_FAILURE() << "no capacity error";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), kTextExceedsCapacity);
+        }
+        std::string expected = header + std::string(kMarker.substr(0, kMarker.size() - 1));
+        for (std::size_t i = 0; i < kFit; ++i) expected += " 200";
+        expected += "\r\n";
+        EXPECT_TRUE(sink.text() == expected) << "with map " << withMap << ": " << sink.text().size()
+                                             << " bytes, expected " << expected.size();
+        if (withMap) {
+            ASSERT_EQ(map.unknownCodes().size(), kFit + 1) << "the code that failed is mapped too";
+            EXPECT_EQ(map.unknownCodes().back().offset, 8 + kFit);
+            EXPECT_EQ(map.end(), 8 + kFit + 1);
+        }
+    }
 }
 
 TEST(Decompile, FileEndingInsideTheHeaderKeepsTheHeaderLinesAndFails) {
