@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "decoder/member_types.h"
+
 namespace korvel {
 namespace {
 
@@ -12,26 +14,14 @@ constexpr std::uint64_t kMemberHeadSize = 8;
 constexpr std::uint64_t kLengthByte = 4;
 constexpr std::uint64_t kFixedDataSize = 4;
 
-enum TypeCode : std::uint8_t {
-    kString = 4,
-    kFloat = 6,
-    kIdentifier = 7,
-    kVector = 14,
-    kFirstOperator = 15,
-    kLastOperator = 18,
-    kGet = 36,
-    kRandom = 37,
-    kTag = 49,
-};
-
 // The sub-members a composite of the given type code has.
 int subMembersOf(std::uint8_t type) {
     switch (type) {
-        case kVector:
+        case kVectorType:
             return 3;
-        case kGet:
-        case kRandom:
-        case kTag:
+        case kGetType:
+        case kRandomType:
+        case kTagType:
             return 2;
         default:
             return 0;
@@ -39,10 +29,10 @@ int subMembersOf(std::uint8_t type) {
 }
 
 BlockPart::Kind kindOf(std::uint8_t type) {
-    if (type == kString || type == kIdentifier) return BlockPart::Kind::kText;
-    if (type == kFloat) return BlockPart::Kind::kFloat;
+    if (type == kStringType || type == kIdentifierType) return BlockPart::Kind::kText;
+    if (type == kFloatType) return BlockPart::Kind::kFloat;
     if (subMembersOf(type) > 0) return BlockPart::Kind::kComposite;
-    if (type >= kFirstOperator && type <= kLastOperator) return BlockPart::Kind::kOperator;
+    if (type >= kGreaterType && type <= kNotType) return BlockPart::Kind::kOperator;
     return BlockPart::Kind::kUnknown;
 }
 

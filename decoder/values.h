@@ -10,6 +10,7 @@
 
 #include "constants/constants_table.h"
 #include "constants/number_text.h"
+#include "decoder/member_types.h"
 #include "decoder/reserved_line.h"
 #include "decoder/script_file.h"
 #include "decoder/text_buffer.h"
@@ -75,21 +76,6 @@ inline void AppendConstantName(const ConstantsTable& constants, float value, Tex
 inline void AppendConstantName(const ConstantsTable& constants, float value, ReservedLine& out) {
     appendConstantNameTo(constants, value, out);
 }
-
-// Type codes of members.
-enum MemberTypeCode : std::uint8_t {
-    kStringType = 4,
-    kFloatType = 6,
-    kIdentifierType = 7,
-    kVectorType = 14,
-    kGreaterType = 15,
-    kLessType = 16,
-    kEqualType = 17,
-    kNotType = 18,
-    kGetType = 36,
-    kRandomType = 37,
-    kTagType = 49,
-};
 
 namespace detail {
 
